@@ -1,0 +1,53 @@
+#include "app/init_app_state.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "app/fatal.h"
+#include "app/folders.h"
+#include "db/schema.h"
+#include "util/os_error.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr std::chrono::seconds kRequestLimit{15};
+
+std::string compiler_url_from_environment() {
+  if (const char* value = std::getenv("LUMORA_COMPILER_URL")) return value;
+  return LUMORA_DEFAULT_COMPILER_URL;
+}
+
+Status create_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return fail(os_error_text(error));
+  // create_directories reports success for an existing non-folder on some paths.
+  if (!std::filesystem::is_directory(folder, error)) return fail(os_error_text(ENOTDIR));
+  return {};
+}
+
+}  // namespace
+
+Result<std::shared_ptr<AppState>> try_init_app_state() {
+  auto state = std::make_shared<AppState>();
+  LUMORA_TRY(state->data_dir, resolve_data_dir());
+  state->output_dir = resolve_output_dir(state->data_dir);
+  state->db_path = state->data_dir / "metadata.db";
+  state->projects_dir = state->data_dir / "projects";
+  state->compiler_url = compiler_url_from_environment();
+  for (const auto* folder : {&state->data_dir, &state->projects_dir, &state->output_dir})
+    LUMORA_CHECK(create_folder(*folder));
+  LUMORA_TRY(state->db, db::open_database(state->db_path));
+  LUMORA_TRY(state->http, HttpClient::create(std::string(kUserAgent), kRequestLimit));
+  return state;
+}
+
+std::shared_ptr<AppState> init_app_state() {
+  auto state = try_init_app_state();
+  if (!state) fatal("Failed to initialise application state: " + state.error());
+  return std::move(*state);
+}
+
+}  // namespace lumora

@@ -1,0 +1,67 @@
+#pragma once
+// The arguments of one command call, taken by key with the argument kinds of the command
+// table. Each accessor answers the value or the full argument error text:
+//   "invalid args `{key}` for command `{command}`: {reason}"
+//
+// The call's body is scanned once; each argument's value is parsed only when taken, and
+// a `bytes` argument is decoded straight from its text into a buffer without a JSON tree.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/json.h"
+#include "util/json_scan.h"
+#include "util/result.h"
+
+namespace lumora {
+
+// A call's body: JSON text, or raw bytes (which no command of this program accepts).
+struct CallBody {
+  bool is_raw = false;
+  std::string data;
+
+  static CallBody json(std::string text) { return {false, std::move(text)}; }
+  static CallBody raw(std::string bytes) { return {true, std::move(bytes)}; }
+};
+
+class CallArgs {
+ public:
+  CallArgs(std::string_view command, const CallBody& body);
+
+  Result<std::string> text(std::string_view key) const;
+  Result<std::optional<std::string>> optional_text(std::string_view key) const;
+  Result<std::vector<std::string>> text_list(std::string_view key) const;
+  Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
+  Result<std::int64_t> integer(std::string_view key) const;
+  Result<json> any(std::string_view key) const;  // null when the value is null
+
+  // A record, read by `reader` from the parsed value; the reader's error is wrapped.
+  template <class Record>
+  Result<Record> record(std::string_view key, Result<Record> (*reader)(const json&)) const {
+    LUMORA_TRY(const json value, value_of(key));
+    auto record = reader(value);
+    if (!record) return fail(argument_error(key, record.error()));
+    return record;
+  }
+
+  std::string argument_error(std::string_view key, std::string_view reason) const;
+
+ private:
+  // The value's text, or the missing-key / bytes-payload / unparsable-body error.
+  Result<std::string_view> value_text(std::string_view key) const;
+  std::optional<std::string_view> find(std::string_view key) const;
+  Result<json> value_of(std::string_view key) const;
+
+  std::string command_;
+  bool raw_ = false;
+  Result<ScannedObject> scanned_;
+};
+
+// Decodes a JSON array of integers 0..255 (as text); the error is the reason only.
+Result<std::vector<std::uint8_t>> decode_byte_array(std::string_view text);
+
+}  // namespace lumora

@@ -1,0 +1,23 @@
+#include "course/json_text.h"
+
+namespace lumora {
+
+std::string json_text_from_value(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  return dump_json(value);
+}
+
+std::string empty_json_object() { return "{}"; }
+
+std::string json_text_value(std::string_view stored) {
+  if (auto parsed = parse_json(stored)) return dump_json(*parsed);
+  return json_quote(stored);
+}
+
+void write_json_text(std::string& output, std::string_view key, std::string_view stored) {
+  output += json_quote(key);
+  output += ':';
+  output += json_text_value(stored);
+}
+
+}  // namespace lumora

@@ -1,0 +1,28 @@
+#pragma once
+// JSON-text fields: free-form JSON kept as text in a column.
+//
+// Coming in, a JSON string is stored as its text, unchanged and unchecked; any other value
+// as its compact JSON text with object keys in ascending order. Going out, a stored text
+// that parses as one JSON document (nesting up to 128) is embedded as that value, compact
+// and with sorted keys; any other text is written as a JSON string.
+
+#include <string>
+#include <string_view>
+
+#include "util/json.h"
+
+namespace lumora {
+
+std::string json_text_from_value(const json& value);
+
+// "{}": the value of a JSON-text field whose key is absent.
+std::string empty_json_object();
+
+// The embedded value of a stored JSON-text: the value itself (compact, sorted) or the
+// text as a JSON string.
+std::string json_text_value(std::string_view stored);
+
+// Appends `"key":` and the embedded value.
+void write_json_text(std::string& output, std::string_view key, std::string_view stored);
+
+}  // namespace lumora

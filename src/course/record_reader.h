@@ -1,0 +1,83 @@
+#pragma once
+// Reads a record from a JSON value, field by field in declaration order. One reader
+// serves every record type of the program.
+//
+// Two input forms are accepted:
+// - object form: fields by their exact keys; unknown keys are ignored; a field without
+//   its key takes its absent value, or fails with "missing field `key`";
+// - array form: the fields' values in declaration order; when the array ends, remaining
+//   fields take their absent values, and the first required one fails with
+//   "invalid length {place}, expected struct {Name} with {count} elements"; a longer
+//   array fails with "invalid length {size}, expected fewer elements in array".
+// Any other value fails with "invalid type: …, expected struct {Name}". The first failure
+// ends the reading (in the object form a type error is reported before a missing field).
+//
+// Usage:
+//   RecordReader r(value, "Page", 7);
+//   r.text("id", page.id);
+//   r.int64("position", page.position);
+//   ...
+//   LUMORA_CHECK(r.finish());
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace lumora {
+
+class RecordReader {
+ public:
+  RecordReader(const json& value, std::string_view struct_name, std::size_t field_count);
+
+  void text(std::string_view key, std::string& out);
+  void optional_text(std::string_view key, std::optional<std::string>& out);
+  // Absent gives `absent_value`; only required when no absent value is given.
+  void text_or(std::string_view key, std::string& out, std::string_view absent_value);
+  void int64(std::string_view key, std::int64_t& out);
+  void optional_int64(std::string_view key, std::optional<std::int64_t>& out);
+  void boolean(std::string_view key, bool& out);
+  void optional_boolean(std::string_view key, std::optional<bool>& out);
+  void optional_number(std::string_view key, std::optional<double>& out);
+  // A JSON-text field: any value, stored by the JSON-text rule; absent gives "{}".
+  void json_text(std::string_view key, std::string& out);
+  // Any JSON value, kept whole; absent gives null.
+  void any(std::string_view key, json& out, bool required);
+  void text_list(std::string_view key, std::vector<std::string>& out, bool required);
+
+  // A nested list of records, each read by `reader`.
+  template <class Record>
+  void record_list(std::string_view key, std::vector<Record>& out, Result<Record> (*reader)(const json&),
+                   bool required) {
+    const json* value = next(key, required);
+    if (value == nullptr) return;
+    if (!value->is_array()) return type_error(invalid_type(*value, "a sequence"));
+    for (const auto& element : *value) {
+      auto record = reader(element);
+      if (!record) return type_error(std::move(record).error());
+      out.push_back(std::move(*record));
+    }
+  }
+
+  // The first error, or success.
+  Status finish();
+
+ private:
+  // The field's value, or nullptr when absent (recording a missing-field error when required).
+  const json* next(std::string_view key, bool required);
+  void type_error(std::string text);
+
+  const json& value_;
+  std::string struct_name_;
+  std::size_t field_count_;
+  std::size_t place_ = 0;
+  bool stopped_ = false;
+  std::optional<std::string> type_error_;
+  std::optional<std::string> missing_error_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,75 @@
+#include "util/json.h"
+
+#include <fmt/format.h>
+
+namespace lumora {
+
+namespace {
+
+struct NestingTooDeep {};
+
+std::string strip_exception_prefix(std::string_view what) {
+  // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+  if (!what.empty() && what.front() == '[') {
+    if (const auto end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
+  }
+  return std::string(what);
+}
+
+}  // namespace
+
+Result<json> parse_json(std::string_view text) {
+  const json::parser_callback_t limit = [](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth)
+      throw NestingTooDeep{};
+    return true;
+  };
+  try {
+    return json::parse(text.begin(), text.end(), limit);
+  } catch (const NestingTooDeep&) {
+    return fail(fmt::format("recursion limit exceeded: more than {} nested arrays or objects", kMaxJsonDepth));
+  } catch (const json::exception& e) {
+    return fail(strip_exception_prefix(e.what()));
+  }
+}
+
+std::string dump_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string json_quote(std::string_view text) { return dump_json(json(std::string(text))); }
+
+std::string describe_unexpected(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return fmt::format("boolean `{}`", value.get<bool>());
+    case json::value_t::number_integer:
+      return fmt::format("integer `{}`", value.get<std::int64_t>());
+    case json::value_t::number_unsigned:
+      return fmt::format("integer `{}`", value.get<std::uint64_t>());
+    case json::value_t::number_float: {
+      std::string text = dump_json(value);
+      if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+      return fmt::format("floating point `{}`", text);
+    }
+    case json::value_t::string:
+      return fmt::format("string {}", dump_json(value));
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "value";
+  }
+}
+
+std::string invalid_type(const json& found, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", describe_unexpected(found), expected);
+}
+
+std::string invalid_value(const json& found, std::string_view expected) {
+  return fmt::format("invalid value: {}, expected {}", describe_unexpected(found), expected);
+}
+
+}  // namespace lumora

@@ -1,0 +1,28 @@
+#pragma once
+// A one-pass scanner over a JSON object's top level. It finds each member's key and the
+// exact text of its value without building a tree, so a command can parse only the
+// arguments it takes, and a huge byte array can be decoded straight into a buffer.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+
+namespace lumora {
+
+struct JsonMember {
+  std::string key;
+  std::string_view value_text;  // points into the scanned text
+};
+
+struct ScannedObject {
+  bool is_object = false;           // false for any other top-level JSON value
+  std::vector<JsonMember> members;  // in text order; a repeated key appears twice
+};
+
+// Checks the whole text's syntax (nesting limited to kMaxJsonDepth) and returns the
+// top-level members. Keys are decoded; value texts are left as written.
+Result<ScannedObject> scan_json_object(std::string_view text);
+
+}  // namespace lumora

@@ -1,0 +1,144 @@
+// lumora-invoke: drives the real dispatcher from JSON lines on stdin (a test tool; never
+// installed). It starts the state exactly as the application does, on the folders that
+// HOME, XDG_DATA_HOME and XDG_CONFIG_HOME select.
+//
+// Input, one JSON object per line:
+//   {"cmd": NAME, "args": VALUE}      call NAME with VALUE as the body, wait for the answer
+//   {"cmd": NAME, "raw": "<base64>"}  call NAME with a raw byte body
+//   {"parallel": [{"cmd":…,"args":…}, …]}  start all at once; print answers in listed order
+//   {"dialog": "/a/path" | null | "scheme://location"}  queue the next dialog's answer
+// Output, one line per call: {"ok":TEXT} (the answer's JSON text as produced),
+// {"err":"…"}, or {"bytes":"<base64>"}; preceded by one {"host":{…}} line per request the
+// scripted host received during the call. Each line is flushed before the next is read.
+
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <string>
+
+#include "app/init_app_state.h"
+#include "app/logging.h"
+#include "commands/dispatch.h"
+#include "support/scripted_host.h"
+#include "util/base64.h"
+#include "util/json.h"
+#include "util/json_scan.h"
+
+namespace {
+
+using namespace lumora;
+
+std::string answer_line(const Answer& answer) {
+  if (!answer.ok) return "{\"err\":" + json_quote(answer.error) + "}";
+  if (answer.reply.kind == Reply::Kind::raw_bytes) return "{\"bytes\":\"" + base64_encode(answer.reply.body) + "\"}";
+  return "{\"ok\":" + answer.reply.body + "}";
+}
+
+std::future<Answer> start_call(const CommandEnv& env, const std::string& name, CallBody body) {
+  auto promise = std::make_shared<std::promise<Answer>>();
+  auto future = promise->get_future();
+  if (!dispatch_command(env, name, std::move(body), [promise](Answer a) { promise->set_value(std::move(a)); }))
+    promise->set_value(Answer{false, {}, not_found_error(name)});
+  return future;
+}
+
+void print(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void print_host_requests(testing::ScriptedHost& host) {
+  for (const auto& request : host.take_requests()) print(testing::host_request_line(request));
+}
+
+std::optional<std::string_view> member(const ScannedObject& object, std::string_view key) {
+  for (const auto& m : object.members) {
+    if (m.key == key) return m.value_text;
+  }
+  return std::nullopt;
+}
+
+Result<std::pair<std::string, CallBody>> read_call(const ScannedObject& line) {
+  auto cmd_text = member(line, "cmd");
+  if (!cmd_text) return fail("a call needs \"cmd\"");
+  LUMORA_TRY(const json cmd, parse_json(*cmd_text));
+  if (!cmd.is_string()) return fail("\"cmd\" must be a string");
+  if (auto raw = member(line, "raw")) {
+    LUMORA_TRY(const json encoded, parse_json(*raw));
+    auto bytes = encoded.is_string() ? base64_decode(encoded.get<std::string>()) : std::nullopt;
+    if (!bytes) return fail("\"raw\" must be base64 text");
+    return std::pair{cmd.get<std::string>(), CallBody::raw(std::string(bytes->begin(), bytes->end()))};
+  }
+  const auto args = member(line, "args");
+  return std::pair{cmd.get<std::string>(), CallBody::json(args ? std::string(*args) : std::string("{}"))};
+}
+
+void handle_line(const CommandEnv& env, testing::ScriptedHost& host, std::string_view text) {
+  auto scanned = scan_json_object(text);
+  if (!scanned || !scanned->is_object) {
+    print("{\"err\":" + json_quote("invalid driver line: " + (scanned ? "not an object" : scanned.error())) + "}");
+    return;
+  }
+  if (auto dialog = member(*scanned, "dialog")) {
+    auto value = parse_json(*dialog);
+    if (!value || !(value->is_string() || value->is_null())) {
+      print("{\"err\":\"invalid driver line: dialog must be a string or null\"}");
+    } else if (value->is_null()) {
+      host.queue_cancel();
+    } else if (const auto where = value->get<std::string>(); where.find("://") != std::string::npos) {
+      host.queue_location(where);
+    } else {
+      host.queue_path(where);
+    }
+    return;
+  }
+  if (auto parallel = member(*scanned, "parallel")) {
+    auto calls = parse_json(*parallel);
+    if (!calls || !calls->is_array()) {
+      print("{\"err\":\"invalid driver line: parallel must be an array\"}");
+      return;
+    }
+    std::vector<std::future<Answer>> answers;
+    for (const auto& call : *calls) {
+      const std::string call_text = dump_json(call);  // the scanned views point into it
+      auto element = scan_json_object(call_text);
+      auto parsed = element ? read_call(*element) : fail(element.error());
+      if (!parsed) {
+        std::promise<Answer> refused;
+        refused.set_value(Answer{false, {}, "invalid driver line: " + parsed.error()});
+        answers.push_back(refused.get_future());
+        continue;
+      }
+      answers.push_back(start_call(env, parsed->first, std::move(parsed->second)));
+    }
+    std::vector<Answer> done;
+    for (auto& answer : answers) done.push_back(answer.get());
+    print_host_requests(host);
+    for (const auto& answer : done) print(answer_line(answer));
+    return;
+  }
+  auto call = read_call(*scanned);
+  if (!call) {
+    print("{\"err\":" + json_quote("invalid driver line: " + call.error()) + "}");
+    return;
+  }
+  const Answer answer = start_call(env, call->first, std::move(call->second)).get();
+  print_host_requests(host);
+  print(answer_line(answer));
+}
+
+}  // namespace
+
+int main() {
+  install_logging(LogStream::standard_error);
+  testing::ScriptedHost host;
+  TaskPool tasks;
+  const CommandEnv env{init_app_state(), &host, &tasks};
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    handle_line(env, host, line);
+  }
+  return 0;
+}

@@ -1,0 +1,61 @@
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "app/init_app_state.h"
+
+namespace lumora::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lumora-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void use_folders_under(const std::filesystem::path& root, bool with_documents) {
+  const auto home = root / "home";
+  std::filesystem::create_directories(home / ".config");
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  std::ofstream dirs(home / ".config" / "user-dirs.dirs");
+  if (with_documents) dirs << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+}
+
+TestApp::TestApp(bool with_documents) {
+  use_folders_under(dir_.path(), with_documents);
+  auto state = try_init_app_state();
+  if (!state) throw std::runtime_error("state failed: " + state.error());
+  state_ = std::move(*state);
+}
+
+Answer TestApp::call(std::string_view name, std::string_view args_json) {
+  return run_command(env(), name, CallBody::json(std::string(args_json)));
+}
+
+std::string TestApp::ok_text(std::string_view name, std::string_view args_json) {
+  Answer answer = call(name, args_json);
+  EXPECT_TRUE(answer.ok) << name << " " << args_json << " failed: " << answer.error;
+  return answer.reply.body;
+}
+
+json TestApp::ok(std::string_view name, std::string_view args_json) {
+  const std::string text = ok_text(name, args_json);
+  return text.empty() ? json() : json::parse(text);
+}
+
+std::string TestApp::error(std::string_view name, std::string_view args_json) {
+  Answer answer = call(name, args_json);
+  EXPECT_FALSE(answer.ok) << name << " " << args_json << " unexpectedly answered " << answer.reply.body;
+  return answer.error;
+}
+
+}  // namespace lumora::testing
