@@ -1,0 +1,52 @@
+#include "db/media_queries.h"
+
+namespace lumora::db {
+
+namespace {
+
+Result<std::optional<MediaItem>> fetch_one(Pool& pool, std::string_view sql, std::string_view key) {
+  LUMORA_TRY(auto connection, pool.acquire());
+  LUMORA_TRY(auto statement, connection->prepare(sql));
+  statement.bind(1, key);
+  LUMORA_TRY(const bool row, statement.step());
+  if (!row) return std::optional<MediaItem>();
+  LUMORA_TRY(auto item, media_from_row(statement));
+  return std::optional<MediaItem>(std::move(item));
+}
+
+}  // namespace
+
+Result<MediaItem> media_from_row(const Statement& row) {
+  MediaItem item;
+  LUMORA_TRY(item.id, row.text("id"));
+  LUMORA_TRY(item.kind, row.text("kind"));
+  LUMORA_TRY(item.filename, row.text("filename"));
+  LUMORA_TRY(item.mime_type, row.text("mime_type"));
+  LUMORA_TRY(item.size_bytes, row.integer("size_bytes"));
+  LUMORA_TRY(item.content_hash, row.text("content_hash"));
+  LUMORA_TRY(item.external_url, row.optional_text("external_url"));
+  LUMORA_TRY(item.folder, row.optional_text("folder"));
+  LUMORA_TRY(item.created_at, row.integer("created_at"));
+  return item;
+}
+
+Result<std::optional<MediaItem>> fetch_media(Pool& pool, std::string_view id) {
+  return fetch_one(pool, "SELECT * FROM media WHERE id = ?", id);
+}
+
+Result<std::optional<MediaItem>> fetch_media_by_hash(Pool& pool, std::string_view content_hash) {
+  return fetch_one(pool, "SELECT * FROM media WHERE content_hash = ?", content_hash);
+}
+
+Status insert_media(Pool& pool, const MediaItem& item) {
+  LUMORA_TRY(auto connection, pool.acquire());
+  LUMORA_TRY(auto statement,
+             connection->prepare("INSERT INTO media (id, kind, filename, mime_type, size_bytes, content_hash, "
+                                 "external_url, folder, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  statement.bind_all(std::string_view(item.id), std::string_view(item.kind), std::string_view(item.filename),
+                     std::string_view(item.mime_type), item.size_bytes, std::string_view(item.content_hash),
+                     item.external_url, item.folder, item.created_at);
+  return statement.run();
+}
+
+}  // namespace lumora::db

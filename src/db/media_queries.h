@@ -1,0 +1,20 @@
+#pragma once
+// The shared statements of the media library. Each runs as a single statement on the
+// pool, outside any transaction; database failures are passed up unchanged.
+
+#include <optional>
+#include <string_view>
+
+#include "db/pool.h"
+#include "db/sqlite.h"
+#include "media/media_item.h"
+#include "util/result.h"
+
+namespace lumora::db {
+
+Result<MediaItem> media_from_row(const Statement& row);
+Result<std::optional<MediaItem>> fetch_media(Pool& pool, std::string_view id);
+Result<std::optional<MediaItem>> fetch_media_by_hash(Pool& pool, std::string_view content_hash);
+Status insert_media(Pool& pool, const MediaItem& item);
+
+}  // namespace lumora::db
