@@ -41,6 +41,8 @@ class Statement {
 
   // Binding: positions count from 1, as in "?" parameters.
   Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+  Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
   Statement& bind(int index, const std::optional<std::string>& text);
   Statement& bind(int index, std::int64_t value);
   Statement& bind_blob(int index, std::span<const std::uint8_t> bytes);
