@@ -7,6 +7,7 @@
 #include "app/folders.h"
 #include "db/schema.h"
 #include "util/os_error.h"
+#include "util/utf8.h"
 
 namespace lumora {
 
@@ -15,7 +16,8 @@ namespace {
 constexpr std::chrono::seconds kRequestLimit{15};
 
 std::string compiler_url_from_environment() {
-  if (const char* value = std::getenv("LUMORA_COMPILER_URL")) return value;
+  // Used unchanged when set (even empty), as long as it is valid Unicode.
+  if (const char* value = std::getenv("LUMORA_COMPILER_URL"); value != nullptr && is_valid_utf8(value)) return value;
   return LUMORA_DEFAULT_COMPILER_URL;
 }
 

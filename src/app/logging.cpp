@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/fatal.h"
+#include "util/utf8.h"
 
 namespace lumora {
 
@@ -119,7 +120,8 @@ void install_logging(LogStream stream) {
   if (installed.exchange(true)) fatal("failed to set global default subscriber: a global default is already set");
 
   const char* variable = std::getenv(kLogFilterVariable);
-  const std::string filter_text = variable != nullptr ? variable : std::string(kDefaultLogFilter);
+  const std::string filter_text =
+      variable != nullptr && is_valid_utf8(variable) ? variable : std::string(kDefaultLogFilter);
   const LogFilter filter = parse_log_filter(filter_text);
   for (const auto& notice : filter.notices) std::fprintf(stderr, "%s\n", notice.c_str());
 
