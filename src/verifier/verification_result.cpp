@@ -1,5 +1,7 @@
 #include "verifier/verification_result.h"
 
+#include "course/records.h"
+
 namespace lumora::verifier {
 
 namespace {
@@ -14,50 +16,23 @@ void write_optional_number(std::string& out, const std::optional<std::uint32_t>&
 
 void write_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
-void write_issue(std::string& out, const VerificationIssue& issue) {
-  out += "{\"path\":";
-  write_optional_text(out, issue.path);
-  out += ",\"message\":";
-  out += json_quote(issue.message);
-  out += ",\"line\":";
-  write_optional_number(out, issue.line);
-  out += ",\"column\":";
-  write_optional_number(out, issue.column);
-  out += ",\"expected\":";
-  write_optional_text(out, issue.expected);
-  out += ",\"received\":";
-  write_optional_text(out, issue.received);
-  out += '}';
-}
-
-void write_issues(std::string& out, const std::vector<VerificationIssue>& issues) {
-  out += '[';
-  for (std::size_t i = 0; i < issues.size(); ++i) {
-    if (i != 0) out += ',';
-    write_issue(out, issues[i]);
-  }
-  out += ']';
+void write_stage_fields(std::string& out, bool passed, const std::vector<VerificationIssue>& errors) {
+  out += "{\"passed\":";
+  write_bool(out, passed);
+  out += ",\"errors\":";
+  out += records_json(errors);
 }
 
 void write_stage(std::string& out, const StageResult& stage) {
-  out += "{\"passed\":";
-  write_bool(out, stage.passed);
-  out += ",\"errors\":";
-  write_issues(out, stage.errors);
+  write_stage_fields(out, stage.passed, stage.errors);
   out += '}';
 }
 
 void write_runtime_stage(std::string& out, const RuntimeStageResult& stage) {
-  out += "{\"passed\":";
-  write_bool(out, stage.passed);
-  out += ",\"errors\":";
-  write_issues(out, stage.errors);
-  out += ",\"xapiStatements\":[";
-  for (std::size_t i = 0; i < stage.xapi_statements.size(); ++i) {
-    if (i != 0) out += ',';
-    out += dump_json(stage.xapi_statements[i]);
-  }
-  out += "]}";
+  write_stage_fields(out, stage.passed, stage.errors);
+  out += ",\"xapiStatements\":";
+  out += dump_json(json(stage.xapi_statements));
+  out += '}';
 }
 
 }  // namespace
@@ -73,7 +48,23 @@ StageResult stage_from_issues(std::vector<VerificationIssue> issues) {
   return StageResult{passed, std::move(issues)};
 }
 
-void write_verification(std::string& out, const BlockVerification& verification) {
+void write_record(std::string& out, const VerificationIssue& issue) {
+  out += "{\"path\":";
+  write_optional_text(out, issue.path);
+  out += ",\"message\":";
+  out += json_quote(issue.message);
+  out += ",\"line\":";
+  write_optional_number(out, issue.line);
+  out += ",\"column\":";
+  write_optional_number(out, issue.column);
+  out += ",\"expected\":";
+  write_optional_text(out, issue.expected);
+  out += ",\"received\":";
+  write_optional_text(out, issue.received);
+  out += '}';
+}
+
+void write_record(std::string& out, const BlockVerification& verification) {
   out += "{\"blockId\":";
   out += json_quote(verification.block_id);
   out += ",\"componentKey\":";
@@ -90,13 +81,7 @@ void write_verification(std::string& out, const BlockVerification& verification)
 }
 
 std::string verifications_json(const std::vector<BlockVerification>& verifications) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < verifications.size(); ++i) {
-    if (i != 0) out += ',';
-    write_verification(out, verifications[i]);
-  }
-  out += ']';
-  return out;
+  return records_json(verifications);
 }
 
 }  // namespace lumora::verifier

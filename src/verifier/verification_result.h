@@ -53,7 +53,10 @@ VerificationIssue issue_with_message(std::string message);
 // A stage result from its issues: passed when there are none.
 StageResult stage_from_issues(std::vector<VerificationIssue> issues);
 
-void write_verification(std::string& out, const BlockVerification& verification);
+// JSON writers: append the record's object to `out` (records_json of course/records.h
+// writes lists of them).
+void write_record(std::string& out, const VerificationIssue& issue);
+void write_record(std::string& out, const BlockVerification& verification);
 // The compact JSON array of the results, "[]" for none.
 std::string verifications_json(const std::vector<BlockVerification>& verifications);
 
