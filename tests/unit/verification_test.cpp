@@ -84,6 +84,8 @@ TEST(ValidateProps, OneLeafIssuePerViolationAtItsPointer) {
       {"lm-callout", R"({"type":"info","body":"x","icon":"i"})", {}},
       {"lm-callout", R"({"type":"note","body":"x"})", {"/type"}},
       {"lm-callout", R"({"type":"Info","body":"x"})", {"/type"}},
+      // Two keywords broken at one value are two findings there.
+      {"lm-callout", R"({"type":1,"body":"x"})", {"/type", "/type"}},
       {"lm-question", R"({"question":"q","options":[],"correctIndex":1.5})", {}},
       {"lm-question", R"({"question":"q","options":["a",1],"correctIndex":0})", {"/options/1"}},
       {"lm-rating", R"({"score":3,"maxScore":5})", {}},
