@@ -73,7 +73,9 @@ Statement& Statement::bind(int index, std::int64_t value) {
 }
 
 Statement& Statement::bind_blob(int index, std::span<const std::uint8_t> bytes) {
-  sqlite3_bind_blob64(handle_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  // A null pointer would bind NULL; an empty blob must stay an (empty) value.
+  static constexpr std::uint8_t empty = 0;
+  sqlite3_bind_blob64(handle_, index, bytes.data() != nullptr ? bytes.data() : &empty, bytes.size(), SQLITE_TRANSIENT);
   return *this;
 }
 
