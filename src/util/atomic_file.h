@@ -14,7 +14,7 @@
 //   that want to write through a link resolve it first.
 // - With `refuse_links_in_folder`, every component of the folder path is opened without
 //   following links, so a folder swapped for a link after the caller checked it fails
-//   ("Too many levels of symbolic links (os error 40)") instead of redirecting the write.
+//   ("Not a directory (os error 20)") instead of redirecting the write.
 //   Use it with canonical folder paths only (they hold no links).
 // - A new file gets mode 0666 less the umask; an existing regular file keeps its
 //   permission bits.
