@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include <fmt/format.h>
 
@@ -12,18 +11,9 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::HostRequest;
+using testing::read_test_file;
 using testing::TestApp;
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::write_test_file;
 
 std::string saved(std::string_view path) { return "{\"path\":" + json_quote(path) + "}"; }
 
@@ -130,20 +120,20 @@ TEST(SaveText, WritesCreatesFoldersAndRecordsTheResolvedPath) {
     EXPECT_EQ(app.ok_text("save_text", args), saved(chosen.string()));
   }
   const fs::path resolved = fs::canonical(app.root() / "new" / "notes.txt");
-  EXPECT_EQ(read_bytes(resolved), "caf\u00e9");
+  EXPECT_EQ(read_test_file(resolved), "caf\u00e9");
   EXPECT_EQ(app.state().written_files.snapshot(), (std::vector<fs::path>{resolved, resolved}));
   EXPECT_TRUE(fs::is_directory(app.root() / "new" / "deeper"));
 }
 
 TEST(SaveText, WritesThroughALinkTheUserPicked) {
   TestApp app;
-  write_bytes(app.root() / "real.txt", "old");
+  write_test_file(app.root() / "real.txt", "old");
   fs::create_symlink(app.root() / "real.txt", app.root() / "link.txt");
   app.host().queue_path(app.root() / "link.txt");
   EXPECT_EQ(app.ok_text("save_text", R"({"req":{"suggestedName":"a","contents":"new"}})"),
             saved((app.root() / "link.txt").string()));
   EXPECT_TRUE(fs::is_symlink(app.root() / "link.txt"));
-  EXPECT_EQ(read_bytes(app.root() / "real.txt"), "new");
+  EXPECT_EQ(read_test_file(app.root() / "real.txt"), "new");
   EXPECT_EQ(app.state().written_files.snapshot(), std::vector<fs::path>{fs::canonical(app.root() / "real.txt")});
 }
 
@@ -153,7 +143,7 @@ TEST(SaveArchive, DialogTargetIsWrittenButNotRecorded) {
   app.host().queue_path(chosen);
   EXPECT_EQ(app.ok_text("save_archive", R"({"req":{"contents":"body\r\n","suggestedName":"Course.tessel5p"}})"),
             saved(chosen.string()));
-  EXPECT_EQ(read_bytes(chosen), "body\r\n");
+  EXPECT_EQ(read_test_file(chosen), "body\r\n");
   EXPECT_TRUE(app.state().written_files.snapshot().empty());
 }
 
@@ -170,11 +160,11 @@ TEST(SaveArchive, PathsAreHeldInsideTheExportsFolder) {
   ASSERT_TRUE(inside.ok) << inside.error;
   const fs::path written = fs::canonical(exports) / "a.tessel5p";
   EXPECT_EQ(inside.reply.body, saved(written.string()));
-  EXPECT_EQ(read_bytes(written), "c");
+  EXPECT_EQ(read_test_file(written), "c");
 
   fs::create_directories(app.root() / "Exports2");
   fs::create_directory_symlink(app.root() / "Exports2", exports / "linked");
-  write_bytes(app.root() / "Exports2" / "kept.tessel5p", "kept");
+  write_test_file(app.root() / "Exports2" / "kept.tessel5p", "kept");
   fs::create_symlink(app.root() / "Exports2" / "kept.tessel5p", exports / "file-link.tessel5p");
   const std::pair<std::string, std::string_view> refused[] = {
       {"", kPathNotUsable},
@@ -190,7 +180,7 @@ TEST(SaveArchive, PathsAreHeldInsideTheExportsFolder) {
     EXPECT_FALSE(answer.ok) << path;
     EXPECT_EQ(answer.error, error) << path;
   }
-  EXPECT_EQ(read_bytes(app.root() / "Exports2" / "kept.tessel5p"), "kept");
+  EXPECT_EQ(read_test_file(app.root() / "Exports2" / "kept.tessel5p"), "kept");
   EXPECT_FALSE(fs::exists(app.root() / "Exports2" / "b.tessel5p"));
   EXPECT_TRUE(app.host().take_requests().empty());
 }
@@ -198,8 +188,8 @@ TEST(SaveArchive, PathsAreHeldInsideTheExportsFolder) {
 TEST(OpenArchive, AnswersTheChosenPathAndItsText) {
   TestApp app;
   fs::create_directories(app.root() / "in");
-  write_bytes(app.root() / "in" / "c.tessel5p", "text \u00e9\n");
-  write_bytes(app.root() / "in" / "bad.tessel5p", "\xc3\x28");
+  write_test_file(app.root() / "in" / "c.tessel5p", "text \u00e9\n");
+  write_test_file(app.root() / "in" / "bad.tessel5p", "\xc3\x28");
   const fs::path chosen = app.root() / "in" / "." / "c.tessel5p";
   app.host().queue_path(chosen);
   EXPECT_EQ(app.ok_text("open_archive", "{}"),

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <fstream>
 
 #include "support/test_env.h"
 #include "util/atomic_file.h"
@@ -12,17 +11,9 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_test_file;
 using testing::TempDir;
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::write_test_file;
 
 std::size_t entries_in(const fs::path& folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -34,7 +25,7 @@ TEST(AtomicFile, ReplacesContentAndKeepsPermissions) {
   ASSERT_TRUE(write_file_atomically(target, "first"));
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(write_file_atomically(target, std::string("second\0", 7)));
-  EXPECT_EQ(read_bytes(target), std::string("second\0", 7));
+  EXPECT_EQ(read_test_file(target), std::string("second\0", 7));
   EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
@@ -42,7 +33,7 @@ TEST(AtomicFile, ReplacesContentAndKeepsPermissions) {
 TEST(AtomicFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   TempDir dir;
   const fs::path target = dir.path() / "a.tessel5p";
-  write_bytes(target, "old");
+  write_test_file(target, "old");
 
   // A write that fails part-way, as on a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -56,7 +47,7 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
 
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "File too large (os error 27)");
-  EXPECT_EQ(read_bytes(target), "old");
+  EXPECT_EQ(read_test_file(target), "old");
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
@@ -72,13 +63,13 @@ TEST(AtomicFile, FolderAtTheTargetFailsAndStays) {
 
 TEST(AtomicFile, LinkAtTheTargetIsReplacedNotFollowed) {
   TempDir dir;
-  write_bytes(dir.path() / "elsewhere", "keep");
+  write_test_file(dir.path() / "elsewhere", "keep");
   fs::create_directory(dir.path() / "out");
   fs::create_symlink(dir.path() / "elsewhere", dir.path() / "out" / "a.zip");
   ASSERT_TRUE(write_file_atomically(dir.path() / "out" / "a.zip", "new"));
   EXPECT_FALSE(fs::is_symlink(dir.path() / "out" / "a.zip"));
-  EXPECT_EQ(read_bytes(dir.path() / "out" / "a.zip"), "new");
-  EXPECT_EQ(read_bytes(dir.path() / "elsewhere"), "keep");
+  EXPECT_EQ(read_test_file(dir.path() / "out" / "a.zip"), "new");
+  EXPECT_EQ(read_test_file(dir.path() / "elsewhere"), "keep");
 }
 
 TEST(AtomicFile, RefusesALinkedFolderWhenAsked) {

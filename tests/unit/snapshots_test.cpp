@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "archive/project_file.h"
 #include "archive/snapshot_header.h"
@@ -14,18 +13,10 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_test_file;
 using testing::TempDir;
+using testing::write_test_file;
 using testing::TestApp;
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -74,7 +65,7 @@ TEST(SnapshotHeader, ReadsTheListedValues) {
   TempDir dir;
   for (const auto& c : cases) {
     const fs::path path = dir.path() / "case.tessel5p";
-    write_bytes(path, c.text);
+    write_test_file(path, c.text);
     const SnapshotHeader header = read_snapshot_header(path);
     const auto value = [&](const char* key) { return header.contains(key) ? header.at(key) : std::string(); };
     EXPECT_EQ(value("created"), c.created) << c.name;
@@ -85,7 +76,7 @@ TEST(SnapshotHeader, ReadsTheListedValues) {
 
 TEST(SnapshotHeader, EmptyKeyIsStored) {
   TempDir dir;
-  write_bytes(dir.path() / "a.tessel5p", ": value\n");
+  write_test_file(dir.path() / "a.tessel5p", ": value\n");
   EXPECT_EQ(read_snapshot_header(dir.path() / "a.tessel5p"), (SnapshotHeader{{"", "value"}}));
 }
 
@@ -122,7 +113,7 @@ TEST(SnapshotStore, WritesByteForByteAndReplacesTheSameSecond) {
   auto second = write_snapshot_file(folder, contents, 1773479702);
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(*first, *second);
-  EXPECT_EQ(read_bytes(*second), contents);
+  EXPECT_EQ(read_test_file(*second), contents);
   // Nothing but the snapshot itself: the temporary file went with the rename.
   EXPECT_EQ(names_in(folder), std::vector<std::string>{"20260314T091502.tessel5p"});
 }
@@ -130,7 +121,7 @@ TEST(SnapshotStore, WritesByteForByteAndReplacesTheSameSecond) {
 // A snapshot folder with `count` snapshot files named after consecutive seconds from `first`.
 void fill_snapshots(const fs::path& folder, int count, std::int64_t first) {
   fs::create_directories(folder);
-  for (int i = 0; i < count; ++i) write_bytes(folder / snapshot_file_name(first + i), "created: old\n");
+  for (int i = 0; i < count; ++i) write_test_file(folder / snapshot_file_name(first + i), "created: old\n");
 }
 
 constexpr std::int64_t k2020 = 1577836800;
@@ -149,7 +140,7 @@ TEST(SnapshotRetention, KeepsFiftyAndLeavesOtherFilesAlone) {
   const fs::path folder = dir.path() / "p";
   fill_snapshots(folder, 50, k2020);
   const char* neighbours[] = {"notes.txt", "a.tessel5p.bak", ".tessel5p", "B.TESSEL5P", "0.tmp"};
-  for (const char* name : neighbours) write_bytes(folder / name, "x");
+  for (const char* name : neighbours) write_test_file(folder / name, "x");
 
   ASSERT_TRUE(write_snapshot_file(folder, "new", k2026));
   EXPECT_EQ(count_snapshots(folder), 50u);
@@ -172,7 +163,7 @@ TEST(SnapshotRetention, NewestSurvivesAClockSetBack) {
   fill_snapshots(dir.path(), 50, k2099);
   auto written = write_snapshot_file(dir.path(), "new", k2026);
   ASSERT_TRUE(written);
-  EXPECT_EQ(read_bytes(*written), "new");
+  EXPECT_EQ(read_test_file(*written), "new");
   EXPECT_EQ(count_snapshots(dir.path()), 50u);
   EXPECT_FALSE(fs::exists(dir.path() / snapshot_file_name(k2099)));
 }
@@ -181,7 +172,7 @@ TEST(SnapshotRetention, UndeletableEntryStaysAndCounts) {
   TempDir dir;
   fill_snapshots(dir.path(), 49, k2020);
   fs::create_directory(dir.path() / "0.tessel5p");  // sorts first, cannot be unlinked
-  write_bytes(dir.path() / "0.tessel5p" / "inside", "x");
+  write_test_file(dir.path() / "0.tessel5p" / "inside", "x");
   ASSERT_TRUE(write_snapshot_file(dir.path(), "new", k2026));
   EXPECT_TRUE(fs::is_directory(dir.path() / "0.tessel5p"));
   EXPECT_EQ(count_snapshots(dir.path()), 51u);
@@ -223,7 +214,7 @@ TEST_F(SnapshotCommands, ListOrdersByCreatedStably) {
       {"a.tessel5p", "created: 2\n"}, {"b.tessel5p", "created: 10\n"}, {"c.tessel5p", "note: none\n"},
       {"d.tessel5p", "created: 2\n"}, {"e.tessel5p", "created: 21\n"}, {"f.txt", "created: 9\n"},
   };
-  for (const auto& [name, text] : files) write_bytes(folder("p") / name, text);
+  for (const auto& [name, text] : files) write_test_file(folder("p") / name, text);
   std::vector<std::string> twos;
   for (const auto& entry : fs::directory_iterator(folder("p"))) {
     const auto name = entry.path().filename().string();
@@ -253,9 +244,9 @@ TEST_F(SnapshotCommands, RefusesIdsThatAreNotOnePlainComponent) {
 TEST_F(SnapshotCommands, ReadAndDeleteStayInTheProjectsFolder) {
   const fs::path mine = write("p", "created: 1\n")["path"].get<std::string>();
   const fs::path other = write("p2", "created: 2\n")["path"].get<std::string>();
-  write_bytes(folder("p") / "notes.txt", "x");
+  write_test_file(folder("p") / "notes.txt", "x");
   const fs::path outside = app.root() / "outside.tessel5p";
-  write_bytes(outside, "secret");
+  write_test_file(outside, "secret");
   fs::create_symlink(outside, folder("p") / "link.tessel5p");
 
   struct Case {
@@ -280,14 +271,14 @@ TEST_F(SnapshotCommands, ReadAndDeleteStayInTheProjectsFolder) {
 
   EXPECT_TRUE(fs::exists(other));
   EXPECT_TRUE(fs::exists(mine));
-  EXPECT_EQ(read_bytes(outside), "secret");
+  EXPECT_EQ(read_test_file(outside), "secret");
   EXPECT_EQ(app.error("read_snapshot", dump_json(args("never", mine))), "No such file or directory (os error 2)");
 }
 
 TEST_F(SnapshotCommands, ReadRefusesInvalidUtf8AndListShowsEmptyValues) {
   fs::create_directories(folder("p"));
-  write_bytes(folder("p") / "bad.tessel5p", "created: \xff\n");
-  write_bytes(folder("p") / "empty.tessel5p", "");
+  write_test_file(folder("p") / "bad.tessel5p", "created: \xff\n");
+  write_test_file(folder("p") / "empty.tessel5p", "");
   EXPECT_EQ(app.error("read_snapshot", dump_json(args("p", folder("p") / "bad.tessel5p"))),
             "stream did not contain valid UTF-8");
   for (const auto& info : app.ok("list_snapshots", R"({"projectId":"p"})")) {
