@@ -95,6 +95,12 @@ Status write_file_atomically(const fs::path& target, std::string_view contents, 
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   LUMORA_TRY(const UniqueFd dir, open_folder(folder, options.refuse_links_in_folder));
 
+  // A folder at the target would refuse the rename anyway; refuse it before a temporary
+  // file appears beside it.
+  struct stat existing {};
+  const bool exists = ::fstatat(dir.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
+
   const std::string stem = name.substr(0, kMaxNameInTempName);
   std::string temp_name;
   UniqueFd file;
@@ -106,8 +112,7 @@ Status write_file_atomically(const fs::path& target, std::string_view contents, 
   if (!file) return fail(os_error_text(EEXIST));
   TempFileGuard guard(dir.get(), temp_name);
 
-  struct stat existing {};
-  if (::fstatat(dir.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
+  if (exists && S_ISREG(existing.st_mode)) {
     // Best effort: a file we may not chmod still gets written.
     (void)::fchmod(file.get(), existing.st_mode & 07777);
   }

@@ -180,6 +180,10 @@ TEST(SaveArchive, PathsAreHeldInsideTheExportsFolder) {
     EXPECT_FALSE(answer.ok) << path;
     EXPECT_EQ(answer.error, error) << path;
   }
+  // The exports folder itself lies inside, but no file may replace it, and no temporary
+  // file is left beside it.
+  EXPECT_EQ(save(exports.string()).error, "Is a directory (os error 21)");
+  EXPECT_EQ(std::distance(fs::directory_iterator(exports.parent_path()), fs::directory_iterator()), 1);
   EXPECT_EQ(read_test_file(app.root() / "Exports2" / "kept.tessel5p"), "kept");
   EXPECT_FALSE(fs::exists(app.root() / "Exports2" / "b.tessel5p"));
   EXPECT_TRUE(app.host().take_requests().empty());
