@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/init_app_state.h"
+#include "util/read_file.h"
 
 namespace lumora::testing {
 
@@ -18,6 +19,16 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+void write_test_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_test_file(const std::filesystem::path& path) {
+  auto bytes = read_file_bytes(path);
+  return bytes ? std::move(*bytes) : std::string();
 }
 
 void use_folders_under(const std::filesystem::path& root, bool with_documents) {

@@ -54,6 +54,11 @@ class TestApp {
   TaskPool tasks_{2};
 };
 
+// Whole-file helpers for fixtures: write exactly these bytes (creating or replacing the
+// file), read the bytes back ("" when the file cannot be read).
+void write_test_file(const std::filesystem::path& path, std::string_view bytes);
+std::string read_test_file(const std::filesystem::path& path);
+
 // Points HOME, XDG_DATA_HOME and XDG_CONFIG_HOME into `root`; writes user-dirs.dirs with
 // a Documents folder when asked.
 void use_folders_under(const std::filesystem::path& root, bool with_documents);

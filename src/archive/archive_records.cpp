@@ -1,0 +1,67 @@
+#include "archive/archive_records.h"
+
+#include "course/record_reader.h"
+#include "util/utf8.h"
+
+namespace lumora {
+
+Result<SnapshotRequest> read_snapshot_request(const json& value) {
+  SnapshotRequest request;
+  RecordReader r(value, "SnapshotRequest", 3);
+  r.text("projectId", request.project_id);
+  r.text("contents", request.contents);
+  r.text("note", request.note);
+  LUMORA_CHECK(r.finish());
+  return request;
+}
+
+Result<SaveTextFilter> read_save_text_filter(const json& value) {
+  SaveTextFilter filter;
+  RecordReader r(value, "SaveTextFilter", 2);
+  r.text("name", filter.name);
+  r.text_list("extensions", filter.extensions, true);
+  LUMORA_CHECK(r.finish());
+  return filter;
+}
+
+Result<SaveTextRequest> read_save_text_request(const json& value) {
+  SaveTextRequest request;
+  RecordReader r(value, "SaveTextRequest", 3);
+  r.text("suggestedName", request.suggested_name);
+  r.text("contents", request.contents);
+  r.record_list("filters", request.filters, &read_save_text_filter, false);
+  LUMORA_CHECK(r.finish());
+  return request;
+}
+
+Result<SaveArchiveRequest> read_save_archive_request(const json& value) {
+  SaveArchiveRequest request;
+  RecordReader r(value, "SaveArchiveRequest", 3);
+  r.optional_text("path", request.path);
+  r.text("contents", request.contents);
+  r.text("suggestedName", request.suggested_name);
+  LUMORA_CHECK(r.finish());
+  return request;
+}
+
+std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
+
+std::string saved_path_json(const std::filesystem::path& path) {
+  return "{\"path\":" + json_quote(path_text(path)) + "}";
+}
+
+std::string opened_archive_json(const std::filesystem::path& path, std::string_view contents) {
+  return "{\"path\":" + json_quote(path_text(path)) + ",\"contents\":" + json_quote(contents) + "}";
+}
+
+std::string snapshot_infos_json(const std::vector<SnapshotInfo>& infos) {
+  std::string out = "[";
+  for (const auto& info : infos) {
+    if (out.size() > 1) out += ',';
+    out += "{\"path\":" + json_quote(path_text(info.path)) + ",\"created\":" + json_quote(info.created) +
+           ",\"note\":" + json_quote(info.note) + ",\"sum\":" + json_quote(info.sum) + "}";
+  }
+  return out + "]";
+}
+
+}  // namespace lumora

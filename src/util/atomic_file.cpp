@@ -1,0 +1,131 @@
+#include "util/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "util/os_error.h"
+#include "util/unique_fd.h"
+
+namespace lumora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keeps the temporary name within NAME_MAX however long the target's name is.
+constexpr std::size_t kMaxNameInTempName = 200;
+constexpr int kTempNameAttempts = 16;
+
+Result<UniqueFd> open_folder(const fs::path& folder, bool refuse_links) {
+  if (!refuse_links) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return fail(last_os_error_text());
+    return fd;
+  }
+  // One component at a time, each without following a link.
+  UniqueFd current(::open(folder.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!current) return fail(last_os_error_text());
+  for (const auto& component : folder.relative_path()) {
+    if (component.empty()) continue;  // a trailing separator
+    UniqueFd next(::openat(current.get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) return fail(last_os_error_text());
+    current = std::move(next);
+  }
+  UniqueFd readable(::openat(current.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!readable) return fail(last_os_error_text());
+  return readable;
+}
+
+std::string random_hex16() {
+  std::array<unsigned char, 8> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;  // exclusive creation still protects the file; the name is only less random
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  std::string hex;
+  for (const unsigned char b : bytes) hex += fmt::format("{:02x}", b);
+  return hex;
+}
+
+Status write_all(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t written = ::write(fd, contents.data(), contents.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_os_error_text());
+    }
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+// Removes the temporary file unless released after the rename.
+class TempFileGuard {
+ public:
+  TempFileGuard(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+  ~TempFileGuard() {
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+  }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  void release() { name_.clear(); }
+
+ private:
+  int folder_;
+  std::string name_;
+};
+
+}  // namespace
+
+Status write_file_atomically(const fs::path& target, std::string_view contents, AtomicWriteOptions options) {
+  const std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") return fail(os_error_text(EISDIR));
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  LUMORA_TRY(const UniqueFd dir, open_folder(folder, options.refuse_links_in_folder));
+
+  // A folder at the target would refuse the rename anyway; refuse it before a temporary
+  // file appears beside it.
+  struct stat existing {};
+  const bool exists = ::fstatat(dir.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
+
+  const std::string stem = name.substr(0, kMaxNameInTempName);
+  std::string temp_name;
+  UniqueFd file;
+  for (int attempt = 0; attempt < kTempNameAttempts && !file; ++attempt) {
+    temp_name = "." + stem + "." + random_hex16() + ".tmp";
+    file = UniqueFd(::openat(dir.get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file && errno != EEXIST) return fail(last_os_error_text());
+  }
+  if (!file) return fail(os_error_text(EEXIST));
+  TempFileGuard guard(dir.get(), temp_name);
+
+  if (exists && S_ISREG(existing.st_mode)) {
+    // Best effort: a file we may not chmod still gets written.
+    (void)::fchmod(file.get(), existing.st_mode & 07777);
+  }
+
+  LUMORA_CHECK(write_all(file.get(), contents));
+  if (::fsync(file.get()) != 0) return fail(last_os_error_text());
+  if (const int error = file.close_now(); error != 0) return fail(os_error_text(error));
+  if (::renameat(dir.get(), temp_name.c_str(), dir.get(), name.c_str()) != 0) return fail(last_os_error_text());
+  guard.release();
+  // The new content is in place; flushing the folder makes the rename itself durable. A
+  // file system that cannot flush folders has nothing more to offer, so this is not fatal.
+  (void)::fsync(dir.get());
+  return {};
+}
+
+}  // namespace lumora

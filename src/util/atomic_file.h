@@ -1,0 +1,40 @@
+#pragma once
+// Replaces a file's whole content so that readers and crashes see either the old file or
+// the new one, never a mix or a truncated file.
+//
+// Contract of write_file_atomically(target, contents):
+// - REQUIRES: the folder of `target` exists (the caller creates it); `target` names a file
+//   (a non-empty last component that is not "." or "..").
+// - The bytes go to a temporary file in the same folder, named
+//   "." + <file name> + "." + 16 hex digits + ".tmp", created exclusively and never through
+//   a link; they are flushed to disk (fsync) and the temporary file is then renamed onto
+//   `target`. The temporary name ends in ".tmp", so it never passes an extension test
+//   that looks for the target's own extension.
+// - A link at `target` itself is replaced by the new file, never written through. Callers
+//   that want to write through a link resolve it first.
+// - With `refuse_links_in_folder`, every component of the folder path is opened without
+//   following links, so a folder swapped for a link after the caller checked it fails
+//   ("Not a directory (os error 20)") instead of redirecting the write.
+//   Use it with canonical folder paths only (they hold no links).
+// - A new file gets mode 0666 less the umask; an existing regular file keeps its
+//   permission bits.
+// - On any failure the temporary file is removed, `target` is left as it was, and the
+//   error is the operating system's text ("No space left on device (os error 28)").
+// - Thread-safe; concurrent writers of one target each install a complete file, the last
+//   rename wins.
+
+#include <filesystem>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace lumora {
+
+struct AtomicWriteOptions {
+  bool refuse_links_in_folder = false;
+};
+
+Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,
+                             AtomicWriteOptions options = {});
+
+}  // namespace lumora
