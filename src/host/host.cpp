@@ -1,11 +1,7 @@
 #include "host/host.h"
 
-#include <fmt/format.h>
-
 namespace lumora {
 
-std::string not_a_file_path_error(const DialogChoice& choice) {
-  return fmt::format("The chosen location is not a file path: {}", choice.location);
-}
+std::string not_a_file_path_error(const DialogChoice&) { return "URL is not a valid path"; }
 
 }  // namespace lumora

@@ -52,7 +52,7 @@ class Host {
   virtual std::string webview_version() = 0;
 };
 
-// The text commands answer when a dialog hands back a location that is not a file.
+// The dialog layer's text for a chosen location that is not a local file: "URL is not a valid path".
 std::string not_a_file_path_error(const DialogChoice& choice);
 
 }  // namespace lumora
