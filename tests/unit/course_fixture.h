@@ -34,7 +34,7 @@ class CourseTest : public ::testing::Test {
   void sql(std::string_view statements) {
     auto connection = app.state().db->acquire();
     ASSERT_TRUE(connection.has_value()) << connection.error();
-    auto done = (*connection)->execute_batch(statements);
+    auto done = (*connection)->execute(statements);
     ASSERT_TRUE(done.has_value()) << done.error() << " in " << statements;
   }
   // The first column of the first row of `query` as an integer.
