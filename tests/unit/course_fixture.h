@@ -26,7 +26,7 @@ class CourseTest : public ::testing::Test {
   // create_block with the given fields over a minimal block of `page_id`; answers the record.
   json new_block(std::string_view page_id, json fields = json::object()) {
     json block{{"pageId", page_id}, {"componentKey", "callout"}, {"position", 0}};
-    block.update(fields);
+    if (fields.is_object()) block.update(fields);  // `{}` in a call reads as null
     return app.ok("create_block", json{{"block", block}}.dump());
   }
 
