@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -35,7 +36,7 @@ static_assert(kInsertProject.size() == 145 && kInsertPage.size() == 156 && kInse
 
 struct RowKind {
   std::string_view noun;
-  std::string_view insert_sql;
+  std::string_view replace_sql;
   std::string_view exists_sql;
 };
 
@@ -43,36 +44,59 @@ constexpr RowKind kPages{"page", kInsertPage, "SELECT 1 FROM pages WHERE id = ?"
 constexpr RowKind kSubsections{"subsection", kInsertSubsection, "SELECT 1 FROM subsections WHERE id = ?"};
 constexpr RowKind kBlocks{"block", kInsertBlock, "SELECT 1 FROM blocks WHERE id = ?"};
 
-// Writes the rows of one table, refusing ids that another project already holds.
+// The same statement without OR REPLACE: for an id's first row in this import, which must
+// not exist yet. (SQLite runs a plain INSERT several times faster than INSERT OR REPLACE
+// on these tables, and the unique key refuses a row of another project on the spot.)
+std::string plain_insert(std::string_view replace_sql) {
+  constexpr std::string_view kReplacing = "INSERT OR REPLACE";
+  return "INSERT" + std::string(replace_sql.substr(kReplacing.size()));
+}
+
+// Writes the rows of one table. An id's first row goes in with a plain INSERT; when that
+// fails because the id exists, the row belongs to another project and the import is
+// refused. Later rows with the same id replace the earlier ones, as INSERT OR REPLACE does.
 template <class Record>
 class RowWriter {
  public:
   static Result<RowWriter> prepare(db::Connection& connection, const RowKind& kind) {
-    LUMORA_TRY(auto insert, connection.prepare(kind.insert_sql));
+    static_assert(std::is_same_v<decltype(Record::id), std::string>);
+    LUMORA_TRY(auto first, connection.prepare(plain_insert(kind.replace_sql)));
+    LUMORA_TRY(auto repeat, connection.prepare(kind.replace_sql));
     LUMORA_TRY(auto exists, connection.prepare(kind.exists_sql));
-    return RowWriter(kind.noun, std::move(insert), std::move(exists));
+    return RowWriter(kind.noun, std::move(first), std::move(repeat), std::move(exists));
   }
 
   Status write(const Record& record) {
-    if (!written_.contains(record.id)) {
-      exists_.bind(1, std::string_view(record.id));
-      LUMORA_TRY(const bool taken, exists_.step());
-      exists_.reset();
+    if (written_.contains(record.id)) {
+      bind_row_columns(repeat_, record);
+      return repeat_.run();
+    }
+    bind_row_columns(first_, record);
+    if (auto inserted = first_.run(); !inserted) {
+      LUMORA_TRY(const bool taken, exists(record.id));
       if (taken)
         return fail(fmt::format("Cannot import this project: {} \"{}\" already belongs to another project.", noun_,
                                 record.id));
-      written_.insert(record.id);
+      return inserted;
     }
-    bind_row_columns(insert_, record);
-    return insert_.run();
+    written_.insert(record.id);
+    return {};
   }
 
  private:
-  RowWriter(std::string_view noun, db::Statement insert, db::Statement exists)
-      : noun_(noun), insert_(std::move(insert)), exists_(std::move(exists)) {}
+  RowWriter(std::string_view noun, db::Statement first, db::Statement repeat, db::Statement exists)
+      : noun_(noun), first_(std::move(first)), repeat_(std::move(repeat)), exists_(std::move(exists)) {}
+
+  Result<bool> exists(std::string_view id) {
+    exists_.bind(1, id);
+    LUMORA_TRY(const bool found, exists_.step());
+    exists_.reset();
+    return found;
+  }
 
   std::string_view noun_;
-  db::Statement insert_;
+  db::Statement first_;
+  db::Statement repeat_;
   db::Statement exists_;
   std::unordered_set<std::string> written_;
 };
