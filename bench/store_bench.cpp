@@ -291,16 +291,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // One time a benchmark: its run, or with repetitions the median of them.
     for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    // BM_Name and BM_Name_Variant are measured against BM_Name_BareSqlite.
     for (const auto& [name, time] : times_) {
-      const auto baseline = times_.find(name + "_BareSqlite");
+      if (name.ends_with("_BareSqlite")) continue;
+      const auto baseline = times_.find(name.substr(0, name.find('_', 3)) + "_BareSqlite");
       if (baseline == times_.end()) continue;
-      std::printf("%-20s %6.2fx bare SQLite\n", name.c_str(), time / baseline->second);
+      std::printf("%-28s %6.2fx bare SQLite\n", name.c_str(), time / baseline->second);
     }
   }
 
