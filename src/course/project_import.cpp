@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -59,7 +58,6 @@ template <class Record>
 class RowWriter {
  public:
   static Result<RowWriter> prepare(db::Connection& connection, const RowKind& kind) {
-    static_assert(std::is_same_v<decltype(Record::id), std::string>);
     LUMORA_TRY(auto first, connection.prepare(plain_insert(kind.replace_sql)));
     LUMORA_TRY(auto repeat, connection.prepare(kind.replace_sql));
     LUMORA_TRY(auto exists, connection.prepare(kind.exists_sql));
