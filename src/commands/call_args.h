@@ -48,6 +48,22 @@ class CallArgs {
     return record;
   }
 
+  // A JSON array of records, each read by `reader` in array order; the first refusal is
+  // wrapped as the argument's error.
+  template <class Record>
+  Result<std::vector<Record>> record_list(std::string_view key, Result<Record> (*reader)(const json&)) const {
+    LUMORA_TRY(const json value, value_of(key));
+    if (!value.is_array()) return fail(argument_error(key, invalid_type(value, "a sequence")));
+    std::vector<Record> records;
+    records.reserve(value.size());
+    for (const auto& element : value) {
+      auto record = reader(element);
+      if (!record) return fail(argument_error(key, record.error()));
+      records.push_back(std::move(*record));
+    }
+    return records;
+  }
+
   std::string argument_error(std::string_view key, std::string_view reason) const;
 
  private:

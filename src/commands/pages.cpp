@@ -1,41 +1,67 @@
 #include "commands/pages.h"
 
+#include "course/append_row.h"
 #include "course/records.h"
+#include "course/reorder.h"
+#include "db/course_queries.h"
+#include "db/run_statement.h"
+#include "util/uuid.h"
 
 namespace lumora::commands {
 
+namespace {
+
+constexpr std::string_view kCountPages = "SELECT COUNT(*) FROM pages WHERE project_id = ?";
+constexpr std::string_view kInsertPage =
+    "INSERT INTO pages (id, project_id, title, position, ref, cover_image, settings)\n"
+    "             VALUES (?, ?, ?, ?, ?, ?, ?)";
+constexpr std::string_view kUpdatePage =
+    "UPDATE pages SET title=?, position=?, ref=?, cover_image=?, settings=? WHERE id=?";
+constexpr std::string_view kDeletePage = "DELETE FROM pages WHERE id = ?";
+constexpr std::string_view kReorderPages = "UPDATE pages SET position = ? WHERE id = ? AND project_id = ?";
+static_assert(kInsertPage.size() == 121);
+
+constexpr std::string_view kNewPageSettings = R"({"completionCriteria":"all_blocks","showInToc":true})";
+
+}  // namespace
+
 Result<Reply> list_pages(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
-  return not_available(call.name);
+  LUMORA_TRY(const auto pages, db::fetch_pages(*call.state.db, project_id));
+  return Reply::from_json_text(records_json(pages));
 }
 
 Result<Reply> create_page(CommandContext& call) {
-  LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
-  LUMORA_TRY(const auto title, call.args.text("title"));
-  (void)title;
-  return not_available(call.name);
+  Page page;
+  LUMORA_TRY(page.project_id, call.args.text("projectId"));
+  LUMORA_TRY(page.title, call.args.text("title"));
+  page.id = new_uuid_v4();
+  page.settings = kNewPageSettings;
+  // The count, not the highest position, gives a new page its place.
+  LUMORA_CHECK(append_row(*call.state.db, page, kInsertPage, kCountPages, &position_is_count,
+                          std::string_view(page.project_id)));
+  return Reply::from_json_text(record_json(page));
 }
 
 Result<Reply> update_page(CommandContext& call) {
   LUMORA_TRY(const auto page, call.args.record("page", &read_page));
-  (void)page;
-  return not_available(call.name);
+  // The page stays in its own project: project_id is not written.
+  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdatePage, std::string_view(page.title), page.position, page.ref,
+                                  page.cover_image, std::string_view(page.settings), std::string_view(page.id)));
+  return Reply::null();
 }
 
 Result<Reply> delete_page(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
-  (void)page_id;
-  return not_available(call.name);
+  LUMORA_CHECK(db::run_statement(*call.state.db, kDeletePage, std::string_view(page_id)));
+  return Reply::null();
 }
 
 Result<Reply> reorder_pages(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
   LUMORA_TRY(const auto page_ids, call.args.text_list("pageIds"));
-  (void)page_ids;
-  return not_available(call.name);
+  LUMORA_CHECK(reorder_rows(*call.state.db, kReorderPages, project_id, page_ids));
+  return Reply::null();
 }
 
 }  // namespace lumora::commands

@@ -1,48 +1,86 @@
 #include "commands/projects.h"
 
+#include "course/project_import.h"
+#include "course/record_binds.h"
 #include "course/records.h"
+#include "db/course_queries.h"
+#include "db/run_statement.h"
+#include "util/clock.h"
+#include "util/uuid.h"
 
 namespace lumora::commands {
 
+namespace {
+
+constexpr std::string_view kProjectsByRecency = "SELECT * FROM projects ORDER BY updated_at DESC";
+constexpr std::string_view kInsertProject =
+    "INSERT INTO projects (id, name, created_at, updated_at, metadata, h5p_settings)\n"
+    "             VALUES (?, ?, ?, ?, ?, ?)";
+constexpr std::string_view kUpdateProject =
+    "UPDATE projects SET name=?, updated_at=?, metadata=?, h5p_settings=? WHERE id=?";
+constexpr std::string_view kDeleteProject = "DELETE FROM projects WHERE id = ?";
+static_assert(kInsertProject.size() == 118);
+
+// The settings a new project starts with, stored exactly as written here.
+constexpr std::string_view kNewProjectMetadata = R"({"author":"","description":"","moodleVersion":"4.4"})";
+constexpr std::string_view kNewProjectH5pSettings =
+    R"({"defaultTableOfContents":true,"progressIndicators":true,"baseColor":"#4f8ef7"})";
+
+}  // namespace
+
 Result<Reply> list_projects(CommandContext& call) {
-  (void)call;
-  return not_available(call.name);
+  LUMORA_TRY(auto connection, call.state.db->acquire());
+  LUMORA_TRY(auto statement, connection->prepare(kProjectsByRecency));
+  LUMORA_TRY(const auto projects, db::read_rows(statement, &project_from_row));
+  return Reply::from_json_text(records_json(projects));
 }
 
 Result<Reply> create_project(CommandContext& call) {
-  LUMORA_TRY(const auto name, call.args.text("name"));
-  (void)name;
-  return not_available(call.name);
+  LUMORA_TRY(auto name, call.args.text("name"));
+  Project project;
+  project.id = new_uuid_v4();
+  project.name = std::move(name);
+  project.created_at = now_seconds();
+  project.updated_at = project.created_at;
+  project.metadata = kNewProjectMetadata;
+  project.h5p_settings = kNewProjectH5pSettings;
+
+  LUMORA_TRY(auto connection, call.state.db->acquire());
+  LUMORA_TRY(auto statement, connection->prepare(kInsertProject));
+  bind_row_columns(statement, project);
+  LUMORA_CHECK(statement.run());
+  return Reply::from_json_text(record_json(project));
 }
 
 Result<Reply> open_project(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
-  return not_available(call.name);
+  LUMORA_TRY(const auto project, db::fetch_project(*call.state.db, project_id));
+  if (!project) return fail("Project not found");
+  return Reply::from_json_text(record_json(*project));
 }
 
 Result<Reply> update_project(CommandContext& call) {
   LUMORA_TRY(const auto project, call.args.record("project", &read_project));
-  (void)project;
-  return not_available(call.name);
+  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdateProject, std::string_view(project.name), now_seconds(),
+                                  std::string_view(project.metadata), std::string_view(project.h5p_settings),
+                                  std::string_view(project.id)));
+  return Reply::null();
 }
 
 Result<Reply> delete_project(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
-  return not_available(call.name);
+  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteProject, std::string_view(project_id)));
+  return Reply::null();
 }
 
 Result<Reply> import_project(CommandContext& call) {
-  LUMORA_TRY(const auto project, call.args.record("project", &read_project));
-  (void)project;
-  LUMORA_TRY(const auto pages, call.args.any("pages"));
-  (void)pages;
-  LUMORA_TRY(const auto subsections, call.args.any("subsections"));
-  (void)subsections;
-  LUMORA_TRY(const auto blocks, call.args.any("blocks"));
-  (void)blocks;
-  return not_available(call.name);
+  ProjectImport import;
+  LUMORA_TRY(import.project, call.args.record("project", &read_project));
+  LUMORA_TRY(import.pages, call.args.record_list("pages", &read_page));
+  LUMORA_TRY(import.subsections, call.args.record_list("subsections", &read_subsection));
+  LUMORA_TRY(import.blocks, call.args.record_list("blocks", &read_block));
+  LUMORA_CHECK(import_project_rows(*call.state.db, import));
+  return Reply::null();
 }
 
 }  // namespace lumora::commands

@@ -1,41 +1,68 @@
 #include "commands/subsections.h"
 
+#include "course/append_row.h"
 #include "course/records.h"
+#include "course/reorder.h"
+#include "db/course_queries.h"
+#include "db/run_statement.h"
+#include "util/uuid.h"
 
 namespace lumora::commands {
 
+namespace {
+
+constexpr std::string_view kCountSubsections = "SELECT COUNT(*) FROM subsections WHERE page_id = ?";
+constexpr std::string_view kInsertSubsection =
+    "INSERT INTO subsections (id, page_id, title, position, ref, settings)\n"
+    "             VALUES (?, ?, ?, ?, ?, ?)";
+constexpr std::string_view kUpdateSubsection =
+    "UPDATE subsections SET page_id=?, title=?, position=?, ref=?, settings=? WHERE id=?";
+constexpr std::string_view kDeleteSubsection = "DELETE FROM subsections WHERE id = ?";
+constexpr std::string_view kReorderSubsections = "UPDATE subsections SET position = ? WHERE id = ? AND page_id = ?";
+static_assert(kInsertSubsection.size() == 108);
+
+constexpr std::string_view kNewSubsectionSettings = R"({"gateOnComplete":true,"showTitle":true})";
+
+}  // namespace
+
 Result<Reply> list_subsections(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
-  (void)page_id;
-  return not_available(call.name);
+  LUMORA_TRY(const auto subsections, db::fetch_subsections(*call.state.db, page_id));
+  return Reply::from_json_text(records_json(subsections));
 }
 
 Result<Reply> create_subsection(CommandContext& call) {
-  LUMORA_TRY(const auto page_id, call.args.text("pageId"));
-  (void)page_id;
-  LUMORA_TRY(const auto title, call.args.text("title"));
-  (void)title;
-  return not_available(call.name);
+  Subsection subsection;
+  LUMORA_TRY(subsection.page_id, call.args.text("pageId"));
+  LUMORA_TRY(subsection.title, call.args.text("title"));
+  subsection.id = new_uuid_v4();
+  subsection.settings = kNewSubsectionSettings;
+  LUMORA_CHECK(append_row(*call.state.db, subsection, kInsertSubsection, kCountSubsections, &position_is_count,
+                          std::string_view(subsection.page_id)));
+  return Reply::from_json_text(record_json(subsection));
 }
 
 Result<Reply> update_subsection(CommandContext& call) {
   LUMORA_TRY(const auto subsection, call.args.record("subsection", &read_subsection));
-  (void)subsection;
-  return not_available(call.name);
+  // Moving a subsection to another page leaves its blocks' page_id as it is.
+  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdateSubsection, std::string_view(subsection.page_id),
+                                  std::string_view(subsection.title), subsection.position, subsection.ref,
+                                  std::string_view(subsection.settings), std::string_view(subsection.id)));
+  return Reply::null();
 }
 
 Result<Reply> delete_subsection(CommandContext& call) {
   LUMORA_TRY(const auto subsection_id, call.args.text("subsectionId"));
-  (void)subsection_id;
-  return not_available(call.name);
+  // The schema returns the subsection's blocks to their page's body.
+  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteSubsection, std::string_view(subsection_id)));
+  return Reply::null();
 }
 
 Result<Reply> reorder_subsections(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
-  (void)page_id;
   LUMORA_TRY(const auto ids, call.args.text_list("ids"));
-  (void)ids;
-  return not_available(call.name);
+  LUMORA_CHECK(reorder_rows(*call.state.db, kReorderSubsections, page_id, ids));
+  return Reply::null();
 }
 
 }  // namespace lumora::commands

@@ -22,13 +22,9 @@ Result<std::vector<Subsection>> fetch_subsections(Pool& pool, std::string_view p
 // By page position, then block position: top-level and nested blocks in one flat list.
 Result<std::vector<Block>> fetch_project_blocks(Pool& pool, std::string_view project_id);
 
-// Runs `sql` with one bound id and reads every row with `reader`; the building block of
-// the list queries, also for commands that list rows themselves.
+// Steps a prepared (and bound) statement to its end, reading every row with `reader`.
 template <class Record>
-Result<std::vector<Record>> fetch_rows(Connection& connection, std::string_view sql, std::string_view id,
-                                       Result<Record> (*reader)(const Statement&)) {
-  LUMORA_TRY(auto statement, connection.prepare(sql));
-  statement.bind(1, id);
+Result<std::vector<Record>> read_rows(Statement& statement, Result<Record> (*reader)(const Statement&)) {
   std::vector<Record> records;
   while (true) {
     LUMORA_TRY(const bool row, statement.step());
@@ -37,6 +33,16 @@ Result<std::vector<Record>> fetch_rows(Connection& connection, std::string_view 
     records.push_back(std::move(record));
   }
   return records;
+}
+
+// Runs `sql` with one bound id and reads every row with `reader`; the building block of
+// the list queries, also for commands that list rows themselves.
+template <class Record>
+Result<std::vector<Record>> fetch_rows(Connection& connection, std::string_view sql, std::string_view id,
+                                       Result<Record> (*reader)(const Statement&)) {
+  LUMORA_TRY(auto statement, connection.prepare(sql));
+  statement.bind(1, id);
+  return read_rows(statement, reader);
 }
 
 }  // namespace lumora::db

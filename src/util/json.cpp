@@ -1,5 +1,7 @@
 #include "util/json.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace lumora {
@@ -16,9 +18,40 @@ std::string strip_exception_prefix(std::string_view what) {
   return std::string(what);
 }
 
+// The deepest nesting of arrays and objects outside strings. Exact for valid JSON and for
+// every valid prefix of a text, which is all the depth limit below relies on.
+int deepest_nesting(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
 
 Result<json> parse_json(std::string_view text) {
+  // Most texts are far from the limit: they take the plain parser, twice as fast as the
+  // one with a callback, and give the same value or error (the callback never fires).
+  if (deepest_nesting(text) < kMaxJsonDepth) {
+    try {
+      return json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+      return fail(strip_exception_prefix(e.what()));
+    }
+  }
   const json::parser_callback_t limit = [](int depth, json::parse_event_t event, json&) {
     if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
         depth >= kMaxJsonDepth)

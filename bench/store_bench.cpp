@@ -1,0 +1,325 @@
+// Speed of the course structure store against bare SQLite doing the same rows.
+//
+// Each store benchmark has a baseline that writes or reads the same rows through bare
+// prepared statements on a connection of the same pool; the ratios are printed at the end.
+//   import_project: 50 pages, 200 subsections, 10,000 blocks (10% nested), within 3x.
+//   list_blocks: 5,000 blocks with 2 KB props.
+//   reorder_blocks: 1,000 ids.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "course/project_import.h"
+#include "course/records.h"
+#include "support/test_env.h"
+
+namespace lumora {
+namespace {
+
+using testing::TestApp;
+
+constexpr int kPages = 50;
+constexpr int kSubsections = 200;
+constexpr int kBlocks = 10'000;
+constexpr int kListBlocks = 5'000;
+constexpr int kReorderIds = 1'000;
+
+TestApp& app() {
+  static TestApp instance;
+  return instance;
+}
+
+void must(const Answer& answer, benchmark::State& state) {
+  if (!answer.ok) state.SkipWithError(answer.error.c_str());
+}
+
+void must_sqlite(int rc, sqlite3* db, benchmark::State& state) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
+}
+
+// The same statement texts the store runs, prepared once per baseline run.
+struct Bare {
+  sqlite3* db;
+  sqlite3_stmt* statement = nullptr;
+  Bare(sqlite3* handle, const char* sql) : db(handle) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+  ~Bare() { sqlite3_finalize(statement); }
+  Bare(const Bare&) = delete;
+  Bare& operator=(const Bare&) = delete;
+  void text(int index, const std::string& value) {
+    sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  }
+  void optional(int index, const std::optional<std::string>& value) {
+    if (value) text(index, *value); else sqlite3_bind_null(statement, index);
+  }
+  void integer(int index, std::int64_t value) { sqlite3_bind_int64(statement, index, value); }
+  int run() {
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc;
+  }
+};
+
+// ---- import_project ----
+
+struct Course {
+  Project project;
+  std::vector<Page> pages;
+  std::vector<Subsection> subsections;
+  std::vector<Block> blocks;
+  std::string args;  // the import_project call
+};
+
+const Course& course() {
+  static const Course built = [] {
+    Course c;
+    c.project = {"bench-project", "Bench", 1, 2, R"({"author":"a"})", "{}"};
+    for (int p = 0; p < kPages; ++p) {
+      c.pages.push_back({fmt::format("page-{}", p), c.project.id, fmt::format("Page {}", p), p, std::nullopt,
+                         std::nullopt, R"({"showInToc":true})"});
+    }
+    for (int s = 0; s < kSubsections; ++s) {
+      c.subsections.push_back({fmt::format("sub-{}", s), c.pages[static_cast<std::size_t>(s % kPages)].id,
+                               fmt::format("Part {}", s), s / kPages, std::nullopt, R"({"showTitle":true})"});
+    }
+    for (int b = 0; b < kBlocks; ++b) {
+      Block block;
+      block.id = fmt::format("block-{}", b);
+      block.page_id = c.pages[static_cast<std::size_t>(b % kPages)].id;
+      if (b % 3 == 0) block.subsection_id = c.subsections[static_cast<std::size_t>(b % kSubsections)].id;
+      // Every tenth block sits in the block just before it, on that block's page.
+      if (b % 10 == 9) {
+        block.parent_id = fmt::format("block-{}", b - 1);
+        block.page_id = c.pages[static_cast<std::size_t>((b - 1) % kPages)].id;
+        block.slot = "body";
+        block.subsection_id.reset();
+      }
+      block.component_key = "callout";
+      block.position = b / kPages;
+      block.props = fmt::format(R"({{"level":2,"text":"Block {} of the course"}})", b);
+      c.blocks.push_back(std::move(block));
+    }
+    json pages = json::array(), subsections = json::array(), blocks = json::array();
+    for (const auto& page : c.pages) pages.push_back(json::parse(record_json(page)));
+    for (const auto& subsection : c.subsections) subsections.push_back(json::parse(record_json(subsection)));
+    for (const auto& block : c.blocks) blocks.push_back(json::parse(record_json(block)));
+    c.args = json{{"project", json::parse(record_json(c.project))}, {"pages", pages}, {"subsections", subsections},
+                  {"blocks", blocks}}
+                 .dump();
+    return c;
+  }();
+  return built;
+}
+
+void drop_course(benchmark::State& state) {
+  state.PauseTiming();
+  must(app().call("delete_project", R"({"projectId":"bench-project"})"), state);
+  state.ResumeTiming();
+}
+
+void BM_ImportProject(benchmark::State& state) {
+  const Course& c = course();
+  for (auto _ : state) {
+    drop_course(state);
+    must(app().call("import_project", c.args), state);
+  }
+}
+
+// The store's part alone: the records already read from the call.
+void BM_ImportProject_RowsOnly(benchmark::State& state) {
+  const Course& c = course();
+  const ProjectImport import{c.project, c.pages, c.subsections, c.blocks};
+  for (auto _ : state) {
+    drop_course(state);
+    if (auto done = import_project_rows(*app().state().db, import); !done) state.SkipWithError(done.error().c_str());
+  }
+}
+
+void bare_import(sqlite3* db, const Course& c, benchmark::State& state) {
+  must_sqlite(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, state);
+  {
+    Bare project(db, "INSERT INTO projects (id, name, created_at, updated_at, metadata, h5p_settings) "
+                     "VALUES (?, ?, ?, ?, ?, ?)");
+    project.text(1, c.project.id), project.text(2, c.project.name), project.integer(3, c.project.created_at);
+    project.integer(4, c.project.updated_at), project.text(5, c.project.metadata), project.text(6, c.project.h5p_settings);
+    must_sqlite(project.run(), db, state);
+    Bare page(db, "INSERT INTO pages (id, project_id, title, position, ref, cover_image, settings) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const auto& p : c.pages) {
+      page.text(1, p.id), page.text(2, p.project_id), page.text(3, p.title), page.integer(4, p.position);
+      page.optional(5, p.ref), page.optional(6, p.cover_image), page.text(7, p.settings);
+      must_sqlite(page.run(), db, state);
+    }
+    Bare subsection(db, "INSERT INTO subsections (id, page_id, title, position, ref, settings) "
+                        "VALUES (?, ?, ?, ?, ?, ?)");
+    for (const auto& s : c.subsections) {
+      subsection.text(1, s.id), subsection.text(2, s.page_id), subsection.text(3, s.title);
+      subsection.integer(4, s.position), subsection.optional(5, s.ref), subsection.text(6, s.settings);
+      must_sqlite(subsection.run(), db, state);
+    }
+    Bare block(db, "INSERT INTO blocks (id, page_id, subsection_id, parent_id, slot, component_key, position, ref, "
+                   "props, progression, xapi_override, animation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const bool nested : {false, true}) {
+      for (const auto& b : c.blocks) {
+        if (b.parent_id.has_value() != nested) continue;
+        block.text(1, b.id), block.text(2, b.page_id), block.optional(3, b.subsection_id);
+        block.optional(4, b.parent_id), block.optional(5, b.slot), block.text(6, b.component_key);
+        block.integer(7, b.position), block.optional(8, b.ref), block.text(9, b.props);
+        block.text(10, b.progression), block.optional(11, b.xapi_override), block.text(12, b.animation);
+        must_sqlite(block.run(), db, state);
+      }
+    }
+  }
+  must_sqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
+}
+
+void BM_ImportProject_BareSqlite(benchmark::State& state) {
+  const Course& c = course();
+  for (auto _ : state) {
+    drop_course(state);
+    auto connection = app().state().db->acquire();
+    bare_import((*connection)->handle(), c, state);
+  }
+}
+
+// ---- list_blocks ----
+
+constexpr const char* kListPage = "list-page";
+
+void seed_list_page() {
+  static const bool seeded = [] {
+    app().call("import_project", R"({"project":{"id":"list-project","name":"L","createdAt":1,"updatedAt":1},)"
+                                 R"("pages":[{"id":"list-page","projectId":"list-project","title":"L","position":0}],)"
+                                 R"("subsections":[],"blocks":[]})");
+    auto connection = app().state().db->acquire();
+    sqlite3* db = (*connection)->handle();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    Bare insert(db, "INSERT INTO blocks (id, page_id, component_key, position, props) VALUES (?, ?, 'callout', ?, ?)");
+    const std::string page = kListPage;
+    for (int b = 0; b < kListBlocks; ++b) {
+      json props{{"level", b % 4}, {"title", fmt::format("Block {}", b)}, {"items", json::array()}};
+      while (props.dump().size() < 2048) props["items"].push_back(fmt::format("An item of some length {}", b));
+      const std::string id = fmt::format("list-block-{}", b), text = props.dump();
+      insert.text(1, id), insert.text(2, page), insert.integer(3, b), insert.text(4, text);
+      insert.run();
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return true;
+  }();
+  (void)seeded;
+}
+
+void BM_ListBlocks(benchmark::State& state) {
+  seed_list_page();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const Answer answer = app().call("list_blocks", R"({"pageId":"list-page"})");
+    must(answer, state);
+    bytes = answer.reply.body.size();
+  }
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ListBlocks_BareSqlite(benchmark::State& state) {
+  seed_list_page();
+  for (auto _ : state) {
+    auto connection = app().state().db->acquire();
+    sqlite3* db = (*connection)->handle();
+    Bare select(db, "SELECT * FROM blocks WHERE page_id = ? ORDER BY position ASC");
+    const std::string page = kListPage;
+    select.text(1, page);
+    std::size_t bytes = 0;
+    while (sqlite3_step(select.statement) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(select.statement); ++i) {
+        sqlite3_column_text(select.statement, i);
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(select.statement, i));
+      }
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+// ---- reorder_blocks ----
+
+std::vector<std::string> reorder_ids() {
+  std::vector<std::string> ids;
+  for (int b = kReorderIds - 1; b >= 0; --b) ids.push_back(fmt::format("list-block-{}", b));
+  return ids;
+}
+
+void BM_ReorderBlocks(benchmark::State& state) {
+  seed_list_page();
+  const std::string args = json{{"pageId", kListPage}, {"blockIds", reorder_ids()}}.dump();
+  for (auto _ : state) must(app().call("reorder_blocks", args), state);
+}
+
+void BM_ReorderBlocks_BareSqlite(benchmark::State& state) {
+  seed_list_page();
+  const auto ids = reorder_ids();
+  const std::string page = kListPage;
+  for (auto _ : state) {
+    auto connection = app().state().db->acquire();
+    sqlite3* db = (*connection)->handle();
+    must_sqlite(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, state);
+    {
+      Bare update(db, "UPDATE blocks SET position = ? WHERE id = ? AND page_id = ?");
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        update.integer(1, static_cast<std::int64_t>(i)), update.text(2, ids[i]), update.text(3, page);
+        must_sqlite(update.run(), db, state);
+      }
+    }
+    must_sqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
+  }
+}
+
+BENCHMARK(BM_ImportProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportProject_RowsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportProject_BareSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBlocks_BareSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReorderBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReorderBlocks_BareSqlite)->Unit(benchmark::kMillisecond);
+
+// Prints each store benchmark's time over its bare baseline after the usual report.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // One time a benchmark: its run, or with repetitions the median of them.
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    // BM_Name and BM_Name_Variant are measured against BM_Name_BareSqlite.
+    for (const auto& [name, time] : times_) {
+      if (name.ends_with("_BareSqlite")) continue;
+      const auto baseline = times_.find(name.substr(0, name.find('_', 3)) + "_BareSqlite");
+      if (baseline == times_.end()) continue;
+      std::printf("%-28s %6.2fx bare SQLite\n", name.c_str(), time / baseline->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+}  // namespace lumora
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  lumora::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
