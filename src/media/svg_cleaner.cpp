@@ -1,0 +1,164 @@
+#include "media/svg_cleaner.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "media/svg_markup.h"
+
+namespace lumora {
+
+namespace {
+
+using svg::kNone;
+using Range = std::pair<std::size_t, std::size_t>;
+
+struct Removals {
+  std::vector<Range> ranges;
+  svg::DeclaredEntities entities;
+};
+
+// Past the first ">" outside quotes at or after `from`, or the end of the text.
+std::size_t past_declaration(std::string_view text, std::size_t from) {
+  for (std::size_t k = from; k < text.size(); ++k) {
+    if (text[k] == '>') return k + 1;
+    if (text[k] == '"' || text[k] == '\'') {
+      const std::size_t close = text.find(text[k], k + 1);
+      if (close == std::string_view::npos) return text.size();
+      k = close;
+    }
+  }
+  return text.size();
+}
+
+// An entity declaration at `at` ("<!entity"): kept, with its replacement text noted, only
+// when it declares a general entity whose text can yield no markup and no reference.
+bool keep_entity_declaration(std::string_view text, std::size_t at, std::size_t end, svg::DeclaredEntities& entities) {
+  std::size_t k = at + 8;
+  while (k < end && svg::is_blank(text[k])) ++k;
+  if (k < end && text[k] == '%') return false;
+  const std::size_t name_start = k;
+  while (k < end && !svg::is_blank(text[k]) && text[k] != '>' && text[k] != '"' && text[k] != '\'') ++k;
+  const std::string_view name = text.substr(name_start, k - name_start);
+  while (k < end && svg::is_blank(text[k])) ++k;
+  if (k >= end || (text[k] != '"' && text[k] != '\'')) return true;  // external: never loaded
+  const std::size_t close = text.find(text[k], k + 1);
+  if (close == std::string_view::npos || close >= end) return false;
+  const std::string_view value = text.substr(k + 1, close - k - 1);
+  if (value.find_first_of("&<%") != std::string_view::npos) return false;
+  entities.emplace(std::string(name), std::string(value));
+  return true;
+}
+
+// Every "<", wherever it stands: script and foreignObject elements through their end tag
+// (or the end of the text), and risky declarations.
+void find_elements_and_declarations(std::string_view text, std::string_view lower, Removals& out) {
+  std::size_t i = lower.find('<');
+  while (i != std::string_view::npos) {
+    std::size_t name_end = i + 1;
+    while (name_end < lower.size() && !svg::is_blank(lower[name_end]) && lower[name_end] != '/' &&
+           lower[name_end] != '>' && lower[name_end] != '<')
+      ++name_end;
+    const std::string_view name = lower.substr(i + 1, name_end - i - 1);
+    const std::string_view local = svg::local_part(name);
+    const std::string_view prefix = name.substr(0, name.size() - local.size());
+    std::size_t removed_to = kNone;
+    for (std::string_view word : {std::string_view("script"), std::string_view("foreignobject")}) {
+      if (!local.starts_with(word)) continue;
+      const std::string end_tag = "</" + std::string(prefix) + std::string(word) + ">";
+      const std::size_t close = lower.find(end_tag, i);
+      removed_to = close == std::string_view::npos ? lower.size() : close + end_tag.size();
+      break;
+    }
+    if (removed_to == kNone && (name == "!attlist" || name == "!entity")) {
+      const std::size_t end = past_declaration(text, name_end);
+      if (name == "!attlist" || !keep_entity_declaration(text, i, end, out.entities)) removed_to = end;
+    }
+    if (removed_to != kNone) {
+      out.ranges.emplace_back(i, removed_to);
+      i = lower.find('<', removed_to);
+    } else {
+      i = lower.find('<', i + 1);
+    }
+  }
+}
+
+bool is_risky_link(std::string_view text, std::string_view lower, const svg::Attribute& attribute, std::size_t end,
+                   const svg::DeclaredEntities& entities) {
+  const std::string_view unit = lower.substr(attribute.name_end, end - attribute.name_end);
+  if (unit.find("javascript:") != std::string_view::npos || unit.find("data:text/html") != std::string_view::npos)
+    return true;
+  const std::string_view raw = text.substr(attribute.value_start, attribute.value_end - attribute.value_start);
+  return svg::is_script_link(svg::decode_attribute_value(raw)) ||
+         (!entities.empty() && svg::is_script_link(svg::decode_attribute_value(raw, &entities)));
+}
+
+// Where a dropped attribute ends: after its value as the tokenizer reads it, or, when a
+// value without "=" follows, after that next token (an event handler takes it along).
+std::size_t drop_end(std::string_view text, const svg::Attribute& attribute) {
+  const std::size_t n = text.size();
+  std::size_t k = attribute.name_end;
+  while (k < n && (svg::is_blank(text[k]) || text[k] == '=')) ++k;
+  std::size_t end = n;
+  if (k < n) {
+    if (text[k] == '"' || text[k] == '\'') {
+      const std::size_t close = text.find(text[k], k + 1);
+      end = close == std::string_view::npos ? n : close + 1;
+    } else {
+      end = k;
+      while (end < n && !svg::is_blank(text[end]) && text[end] != '>') ++end;
+    }
+  }
+  return std::max(end, attribute.end);
+}
+
+void find_attributes(std::string_view text, std::string_view lower, svg::Reading reading, Removals& out) {
+  svg::for_each_tag(text, reading, [&](const svg::Tag& tag) {
+    for (const auto& attribute : tag.attributes) {
+      const std::string_view name = text.substr(attribute.name_start, attribute.name_end - attribute.name_start);
+      const bool handler = svg::is_event_handler_name(name);
+      if (!handler && !svg::is_link_name(name)) continue;
+      const std::size_t end = drop_end(text, attribute);
+      if (handler || is_risky_link(text, lower, attribute, end, out.entities)) {
+        const std::size_t start = attribute.blank_before != kNone ? attribute.blank_before : attribute.name_start;
+        out.ranges.emplace_back(start, end);
+      }
+    }
+  });
+}
+
+std::string clean_once(std::string_view text) {
+  const std::string lower = svg::lowered(text);
+  Removals removals;
+  find_elements_and_declarations(text, lower, removals);
+  find_attributes(text, lower, svg::Reading::foreign, removals);
+  find_attributes(text, lower, svg::Reading::html, removals);
+  if (removals.ranges.empty()) return std::string(text);
+
+  std::sort(removals.ranges.begin(), removals.ranges.end());
+  std::string out;
+  out.reserve(text.size());
+  std::size_t kept_from = 0;
+  for (const auto& [start, end] : removals.ranges) {
+    if (start > kept_from) out.append(text.substr(kept_from, start - kept_from));
+    kept_from = std::max(kept_from, end);
+  }
+  if (kept_from < text.size()) out.append(text.substr(kept_from));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> clean_svg_text(std::string_view text) {
+  std::string current(text);
+  for (int pass = 0; pass < kMaxCleaningPasses; ++pass) {
+    std::string next = clean_once(current);
+    if (next == current) return current;
+    current = std::move(next);
+  }
+  return std::nullopt;
+}
+
+std::string sanitize_svg(std::string_view text) { return clean_svg_text(text).value_or(std::string()); }
+
+}  // namespace lumora
