@@ -86,28 +86,37 @@ std::optional<std::string_view> judge_as_xml(std::string_view text) {
   return judge_tree(doc.get());
 }
 
+class HtmlJudge final : public svg::TagVisitor {
+ public:
+  explicit HtmlJudge(std::string_view text) : text_(text) {}
+
+  void tag(const svg::Tag& tag) override {
+    if (!found_ && !tag.is_end && svg::is_active_element_name(tag.name)) found_ = kScriptElement;
+  }
+
+  void attribute(const svg::Tag&, const svg::Attribute& attribute) override {
+    if (found_) return;
+    const std::string_view name = text_.substr(attribute.name_start, attribute.name_end - attribute.name_start);
+    if (svg::is_event_handler_name(name)) {
+      found_ = kEventHandler;
+    } else if (svg::is_link_name(name)) {
+      const std::string_view raw = text_.substr(attribute.value_start, attribute.value_end - attribute.value_start);
+      if (svg::is_script_link(svg::decode_attribute_value(raw))) found_ = kScriptLink;
+    }
+  }
+
+  bool done() const override { return found_.has_value(); }
+  std::optional<std::string_view> found() const { return found_; }
+
+ private:
+  std::string_view text_;
+  std::optional<std::string_view> found_;
+};
+
 std::optional<std::string_view> judge_as_html(std::string_view text, svg::Reading reading) {
-  std::optional<std::string_view> found;
-  svg::for_each_tag(text, reading, [&](const svg::Tag& tag) {
-    if (found) return;
-    if (!tag.is_end && svg::is_active_element_name(tag.name)) {
-      found = kScriptElement;
-      return;
-    }
-    for (const auto& attribute : tag.attributes) {
-      const std::string_view name = text.substr(attribute.name_start, attribute.name_end - attribute.name_start);
-      if (svg::is_event_handler_name(name)) {
-        found = kEventHandler;
-        return;
-      }
-      const std::string_view raw = text.substr(attribute.value_start, attribute.value_end - attribute.value_start);
-      if (svg::is_link_name(name) && svg::is_script_link(svg::decode_attribute_value(raw))) {
-        found = kScriptLink;
-        return;
-      }
-    }
-  });
-  return found;
+  HtmlJudge judge(text);
+  svg::for_each_tag(text, reading, judge);
+  return judge.found();
 }
 
 }  // namespace

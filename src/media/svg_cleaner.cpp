@@ -50,26 +50,42 @@ bool keep_entity_declaration(std::string_view text, std::size_t at, std::size_t 
   return true;
 }
 
+bool is_xml_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' || c == ':' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The end of the script or foreignObject element that a tag `name` (lowered) at `at` opens:
+// past its end tag, or the end of the text; kNone when the name opens no such element.
+std::size_t element_end(std::string_view lower, std::size_t at, std::string_view name) {
+  const std::string_view local = svg::local_part(name);
+  const std::string_view prefix = name.substr(0, name.size() - local.size());
+  for (std::string_view word : {std::string_view("script"), std::string_view("foreignobject")}) {
+    if (!local.starts_with(word)) continue;
+    const std::string end_tag = "</" + std::string(prefix) + std::string(word) + ">";
+    const std::size_t close = lower.find(end_tag, at);
+    return close == std::string_view::npos ? lower.size() : close + end_tag.size();
+  }
+  return kNone;
+}
+
 // Every "<", wherever it stands: script and foreignObject elements through their end tag
 // (or the end of the text), and risky declarations.
 void find_elements_and_declarations(std::string_view text, std::string_view lower, Removals& out) {
   std::size_t i = lower.find('<');
   while (i != std::string_view::npos) {
+    // The name as the HTML tokenizer reads it, and as XML reads it (stopping at the first
+    // character that cannot be in a name); either may open an element.
     std::size_t name_end = i + 1;
     while (name_end < lower.size() && !svg::is_blank(lower[name_end]) && lower[name_end] != '/' &&
            lower[name_end] != '>' && lower[name_end] != '<')
       ++name_end;
+    std::size_t xml_name_end = i + 1;
+    while (xml_name_end < name_end && is_xml_name_char(lower[xml_name_end])) ++xml_name_end;
     const std::string_view name = lower.substr(i + 1, name_end - i - 1);
-    const std::string_view local = svg::local_part(name);
-    const std::string_view prefix = name.substr(0, name.size() - local.size());
-    std::size_t removed_to = kNone;
-    for (std::string_view word : {std::string_view("script"), std::string_view("foreignobject")}) {
-      if (!local.starts_with(word)) continue;
-      const std::string end_tag = "</" + std::string(prefix) + std::string(word) + ">";
-      const std::size_t close = lower.find(end_tag, i);
-      removed_to = close == std::string_view::npos ? lower.size() : close + end_tag.size();
-      break;
-    }
+    std::size_t removed_to = element_end(lower, i, name);
+    if (removed_to == kNone && xml_name_end != name_end)
+      removed_to = element_end(lower, i, lower.substr(i + 1, xml_name_end - i - 1));
     if (removed_to == kNone && (name == "!attlist" || name == "!entity")) {
       const std::size_t end = past_declaration(text, name_end);
       if (name == "!attlist" || !keep_entity_declaration(text, i, end, out.entities)) removed_to = end;
@@ -112,30 +128,49 @@ std::size_t drop_end(std::string_view text, const svg::Attribute& attribute) {
   return std::max(end, attribute.end);
 }
 
-void find_attributes(std::string_view text, std::string_view lower, svg::Reading reading, Removals& out) {
-  svg::for_each_tag(text, reading, [&](const svg::Tag& tag) {
-    for (const auto& attribute : tag.attributes) {
-      const std::string_view name = text.substr(attribute.name_start, attribute.name_end - attribute.name_start);
-      const bool handler = svg::is_event_handler_name(name);
-      if (!handler && !svg::is_link_name(name)) continue;
-      const std::size_t end = drop_end(text, attribute);
-      if (handler || is_risky_link(text, lower, attribute, end, out.entities)) {
-        const std::size_t start = attribute.blank_before != kNone ? attribute.blank_before : attribute.name_start;
-        out.ranges.emplace_back(start, end);
-      }
+class AttributeRemover final : public svg::TagVisitor {
+ public:
+  AttributeRemover(std::string_view text, std::string_view lower, Removals& out)
+      : text_(text), lower_(lower), out_(out) {}
+
+  void tag(const svg::Tag&) override {}
+
+  void attribute(const svg::Tag&, const svg::Attribute& attribute) override {
+    const std::string_view name = text_.substr(attribute.name_start, attribute.name_end - attribute.name_start);
+    const bool handler = svg::is_event_handler_name(name);
+    if (!handler && !svg::is_link_name(name)) return;
+    const std::size_t end = drop_end(text_, attribute);
+    if (handler || is_risky_link(text_, lower_, attribute, end, out_.entities)) {
+      const std::size_t start = attribute.blank_before != kNone ? attribute.blank_before : attribute.name_start;
+      out_.ranges.emplace_back(start, end);
     }
-  });
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view lower_;
+  Removals& out_;
+};
+
+void find_attributes(std::string_view text, std::string_view lower, svg::Reading reading, Removals& out) {
+  AttributeRemover remover(text, lower, out);
+  svg::for_each_tag(text, reading, remover);
 }
 
 std::string clean_once(std::string_view text) {
   const std::string lower = svg::lowered(text);
   Removals removals;
+  // Each finder adds its ranges in text order; merging the three runs keeps them sorted.
   find_elements_and_declarations(text, lower, removals);
+  const auto foreign_from = static_cast<std::ptrdiff_t>(removals.ranges.size());
   find_attributes(text, lower, svg::Reading::foreign, removals);
+  const auto html_from = static_cast<std::ptrdiff_t>(removals.ranges.size());
   find_attributes(text, lower, svg::Reading::html, removals);
   if (removals.ranges.empty()) return std::string(text);
 
-  std::sort(removals.ranges.begin(), removals.ranges.end());
+  auto& ranges = removals.ranges;
+  std::inplace_merge(ranges.begin(), ranges.begin() + foreign_from, ranges.begin() + html_from);
+  std::inplace_merge(ranges.begin(), ranges.begin() + html_from, ranges.end());
   std::string out;
   out.reserve(text.size());
   std::size_t kept_from = 0;

@@ -61,15 +61,15 @@ bool holds_raw_text(std::string_view lowered_name) {
 
 // Reads the tag that starts at `start` ("<" or "</" followed by a tag-opening character)
 // through its ">" or the end of the text; answers the position after it.
-std::size_t read_tag(std::string_view text, std::size_t start, bool is_end, Tag& tag) {
+std::size_t read_tag(std::string_view text, std::size_t start, bool is_end, Tag& tag, TagVisitor& visitor) {
   const std::size_t n = text.size();
   tag.is_end = is_end;
   tag.start = start;
-  tag.attributes.clear();
   std::size_t j = start + (is_end ? 2 : 1);
   const std::size_t name_start = j;
   while (j < n && !is_blank(text[j]) && text[j] != '/' && text[j] != '>') ++j;
   tag.name = text.substr(name_start, j - name_start);
+  visitor.tag(tag);
 
   while (true) {
     std::size_t blank = kNone;
@@ -109,7 +109,7 @@ std::size_t read_tag(std::string_view text, std::size_t start, bool is_end, Tag&
       }
       j = attribute.end;
     }
-    tag.attributes.push_back(attribute);
+    visitor.attribute(tag, attribute);
   }
 }
 
@@ -255,17 +255,16 @@ std::string decode_attribute_value(std::string_view raw, const DeclaredEntities*
   return out;
 }
 
-void for_each_tag(std::string_view text, Reading reading, const std::function<void(const Tag&)>& visit) {
+void for_each_tag(std::string_view text, Reading reading, TagVisitor& visitor) {
   const std::size_t n = text.size();
   Tag tag;
   std::size_t i = 0;
-  while (i < n) {
+  while (i < n && !visitor.done()) {
     const std::size_t lt = text.find('<', i);
     if (lt == std::string_view::npos || lt + 1 >= n) return;
     const char next = text[lt + 1];
     if (opens_tag(next)) {
-      i = read_tag(text, lt, false, tag);
-      visit(tag);
+      i = read_tag(text, lt, false, tag, visitor);
       if (reading == Reading::html) {
         const std::string name = lowered(tag.name);
         if (name == "plaintext") return;
@@ -273,8 +272,7 @@ void for_each_tag(std::string_view text, Reading reading, const std::function<vo
       }
     } else if (next == '/') {
       if (lt + 2 < n && opens_tag(text[lt + 2])) {
-        i = read_tag(text, lt, true, tag);
-        visit(tag);
+        i = read_tag(text, lt, true, tag, visitor);
       } else {
         i = past_next_gt(text, lt + 2);
       }

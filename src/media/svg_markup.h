@@ -14,11 +14,9 @@
 // Linear in the length of the text; no state between calls.
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lumora::svg {
 
@@ -39,11 +37,19 @@ struct Tag {
   bool is_end = false;
   std::size_t start = 0;  // the "<"
   std::string_view name;
-  std::vector<Attribute> attributes;
 };
 
-// Calls `visit` for every start and end tag of the reading, in text order.
-void for_each_tag(std::string_view text, Reading reading, const std::function<void(const Tag&)>& visit);
+// Receives the tags of a reading in text order, each followed by its attributes.
+class TagVisitor {
+ public:
+  virtual ~TagVisitor() = default;
+  virtual void tag(const Tag& tag) = 0;
+  virtual void attribute(const Tag& tag, const Attribute& attribute) = 0;
+  // True once the visitor needs nothing more.
+  virtual bool done() const { return false; }
+};
+
+void for_each_tag(std::string_view text, Reading reading, TagVisitor& visitor);
 
 // Entities an XML document declares for itself (name -> replacement text).
 using DeclaredEntities = std::map<std::string, std::string, std::less<>>;
