@@ -1,6 +1,7 @@
 #include "media/svg_cleaner.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -13,8 +14,27 @@ namespace {
 using svg::kNone;
 using Range = std::pair<std::size_t, std::size_t>;
 
+// Ranges to remove, in text order; one that touches or overlaps the last joins it, so a
+// run of dropped attributes costs one entry.
+class RangeList {
+ public:
+  void add(std::size_t start, std::size_t end) {
+    if (!ranges_.empty() && start <= ranges_.back().second) {
+      ranges_.back().second = std::max(ranges_.back().second, end);
+    } else {
+      ranges_.emplace_back(start, end);
+    }
+  }
+  const std::vector<Range>& ranges() const { return ranges_; }
+
+ private:
+  std::vector<Range> ranges_;
+};
+
 struct Removals {
-  std::vector<Range> ranges;
+  RangeList elements;
+  RangeList foreign_attributes;
+  RangeList html_attributes;
   svg::DeclaredEntities entities;
 };
 
@@ -91,7 +111,7 @@ void find_elements_and_declarations(std::string_view text, std::string_view lowe
       if (name == "!attlist" || !keep_entity_declaration(text, i, end, out.entities)) removed_to = end;
     }
     if (removed_to != kNone) {
-      out.ranges.emplace_back(i, removed_to);
+      out.elements.add(i, removed_to);
       i = lower.find('<', removed_to);
     } else {
       i = lower.find('<', i + 1);
@@ -130,8 +150,9 @@ std::size_t drop_end(std::string_view text, const svg::Attribute& attribute) {
 
 class AttributeRemover final : public svg::TagVisitor {
  public:
-  AttributeRemover(std::string_view text, std::string_view lower, Removals& out)
-      : text_(text), lower_(lower), out_(out) {}
+  AttributeRemover(std::string_view text, std::string_view lower, const svg::DeclaredEntities& entities,
+                   RangeList& out)
+      : text_(text), lower_(lower), entities_(entities), out_(out) {}
 
   void tag(const svg::Tag&) override {}
 
@@ -140,56 +161,64 @@ class AttributeRemover final : public svg::TagVisitor {
     const bool handler = svg::is_event_handler_name(name);
     if (!handler && !svg::is_link_name(name)) return;
     const std::size_t end = drop_end(text_, attribute);
-    if (handler || is_risky_link(text_, lower_, attribute, end, out_.entities)) {
+    if (handler || is_risky_link(text_, lower_, attribute, end, entities_)) {
       const std::size_t start = attribute.blank_before != kNone ? attribute.blank_before : attribute.name_start;
-      out_.ranges.emplace_back(start, end);
+      out_.add(start, end);
     }
   }
 
  private:
   std::string_view text_;
   std::string_view lower_;
-  Removals& out_;
+  const svg::DeclaredEntities& entities_;
+  RangeList& out_;
 };
 
-void find_attributes(std::string_view text, std::string_view lower, svg::Reading reading, Removals& out) {
-  AttributeRemover remover(text, lower, out);
+void find_attributes(std::string_view text, std::string_view lower, svg::Reading reading,
+                     const svg::DeclaredEntities& entities, RangeList& out) {
+  AttributeRemover remover(text, lower, entities, out);
   svg::for_each_tag(text, reading, remover);
 }
 
-std::string clean_once(std::string_view text) {
-  const std::string lower = svg::lowered(text);
+// One pass over `text` into `out`; `lower` is scratch space. The buffers are reused from
+// pass to pass, so large texts are not allocated (and paged in) anew each time.
+void clean_once(std::string_view text, std::string& lower, std::string& out) {
+  lower.assign(text);
+  for (char& c : lower) c = svg::lower_ascii(c);
   Removals removals;
-  // Each finder adds its ranges in text order; merging the three runs keeps them sorted.
   find_elements_and_declarations(text, lower, removals);
-  const auto foreign_from = static_cast<std::ptrdiff_t>(removals.ranges.size());
-  find_attributes(text, lower, svg::Reading::foreign, removals);
-  const auto html_from = static_cast<std::ptrdiff_t>(removals.ranges.size());
-  find_attributes(text, lower, svg::Reading::html, removals);
-  if (removals.ranges.empty()) return std::string(text);
+  find_attributes(text, lower, svg::Reading::foreign, removals.entities, removals.foreign_attributes);
+  find_attributes(text, lower, svg::Reading::html, removals.entities, removals.html_attributes);
 
-  auto& ranges = removals.ranges;
-  std::inplace_merge(ranges.begin(), ranges.begin() + foreign_from, ranges.begin() + html_from);
-  std::inplace_merge(ranges.begin(), ranges.begin() + html_from, ranges.end());
-  std::string out;
-  out.reserve(text.size());
+  std::vector<Range> ranges;
+  std::merge(removals.elements.ranges().begin(), removals.elements.ranges().end(),
+             removals.foreign_attributes.ranges().begin(), removals.foreign_attributes.ranges().end(),
+             std::back_inserter(ranges));
+  const auto middle = static_cast<std::ptrdiff_t>(ranges.size());
+  ranges.insert(ranges.end(), removals.html_attributes.ranges().begin(), removals.html_attributes.ranges().end());
+  std::inplace_merge(ranges.begin(), ranges.begin() + middle, ranges.end());
+
+  out.clear();
   std::size_t kept_from = 0;
-  for (const auto& [start, end] : removals.ranges) {
+  for (const auto& [start, end] : ranges) {
     if (start > kept_from) out.append(text.substr(kept_from, start - kept_from));
     kept_from = std::max(kept_from, end);
   }
   if (kept_from < text.size()) out.append(text.substr(kept_from));
-  return out;
 }
 
 }  // namespace
 
 std::optional<std::string> clean_svg_text(std::string_view text) {
-  std::string current(text);
-  for (int pass = 0; pass < kMaxCleaningPasses; ++pass) {
-    std::string next = clean_once(current);
+  std::string current, next, lower;
+  current.reserve(text.size());
+  next.reserve(text.size());
+  clean_once(text, lower, current);
+  if (current == text) return current;
+  for (int pass = 1; pass < kMaxCleaningPasses; ++pass) {
+    clean_once(current, lower, next);
     if (next == current) return current;
-    current = std::move(next);
+    std::swap(current, next);
   }
   return std::nullopt;
 }
