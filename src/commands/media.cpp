@@ -1,74 +1,146 @@
 #include "commands/media.h"
 
+#include "db/course_queries.h"
+#include "db/media_queries.h"
+#include "media/content_hash.h"
+#include "media/file_io.h"
+#include "media/media_store.h"
+#include "media/svg_intake.h"
+#include "util/base64.h"
+#include "util/clock.h"
+#include "util/json.h"
+#include "util/unicode_space.h"
+
 namespace lumora::commands {
 
+namespace {
+
+constexpr std::string_view kNoSuchMedia = "No such media item.";
+
+Reply items_reply(const std::vector<MediaItem>& items) {
+  std::string out = "[";
+  for (const auto& item : items) {
+    if (out.size() > 1) out += ',';
+    write_record(out, item);
+  }
+  out += ']';
+  return Reply::from_json_text(std::move(out));
+}
+
+Reply item_reply(const MediaItem& item) {
+  std::string out;
+  write_record(out, item);
+  return Reply::from_json_text(std::move(out));
+}
+
+// Runs a statement that changes rows and answers nothing.
+template <class... Args>
+Result<Reply> run_update(AppState& state, std::string_view sql, const Args&... args) {
+  LUMORA_TRY(auto connection, state.db->acquire());
+  LUMORA_TRY(auto statement, connection->prepare(sql));
+  statement.bind_all(args...);
+  LUMORA_CHECK(statement.run());
+  return Reply::null();
+}
+
+}  // namespace
+
 Result<Reply> list_media(CommandContext& call) {
-  (void)call;
-  return not_available(call.name);
+  LUMORA_TRY(auto connection, call.state.db->acquire());
+  LUMORA_TRY(auto statement, connection->prepare("SELECT * FROM media ORDER BY created_at DESC"));
+  std::vector<MediaItem> items;
+  while (true) {
+    LUMORA_TRY(const bool row, statement.step());
+    if (!row) break;
+    LUMORA_TRY(auto item, db::media_from_row(statement));
+    items.push_back(std::move(item));
+  }
+  return items_reply(items);
 }
 
 Result<Reply> list_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
-  return not_available(call.name);
+  LUMORA_TRY(auto connection, call.state.db->acquire());
+  LUMORA_TRY(const auto items, db::fetch_rows(*connection,
+                                               "SELECT m.* FROM media m JOIN project_media pm ON pm.media_id = m.id "
+                                               "WHERE pm.project_id = ? ORDER BY pm.added_at DESC",
+                                               project_id, &db::media_from_row));
+  return items_reply(items);
 }
 
 Result<Reply> import_media(CommandContext& call) {
-  LUMORA_TRY(const auto kind, call.args.text("kind"));
-  (void)kind;
-  LUMORA_TRY(const auto filename, call.args.text("filename"));
-  (void)filename;
-  LUMORA_TRY(const auto mime_type, call.args.text("mimeType"));
-  (void)mime_type;
+  LUMORA_TRY(auto kind, call.args.text("kind"));
+  LUMORA_TRY(auto filename, call.args.text("filename"));
+  LUMORA_TRY(auto mime_type, call.args.text("mimeType"));
   LUMORA_TRY(const auto bytes, call.args.bytes("bytes"));
-  (void)bytes;
-  LUMORA_TRY(const auto external_url, call.args.optional_text("externalUrl"));
-  (void)external_url;
-  return not_available(call.name);
+  LUMORA_TRY(auto external_url, call.args.optional_text("externalUrl"));
+
+  NewItem details{std::move(kind),
+                  std::move(filename),
+                  std::move(mime_type),
+                  static_cast<std::int64_t>(bytes.size()),
+                  content_hash(bytes),
+                  std::move(external_url)};
+  std::string cleaned;
+  std::span<const std::uint8_t> stored = bytes;
+  if (is_svg_upload(details.mime_type, details.filename)) {
+    LUMORA_TRY(cleaned, clean_svg_for_library(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                                bytes.size())));
+    stored = std::span(reinterpret_cast<const std::uint8_t*>(cleaned.data()), cleaned.size());
+  }
+  BytesContent content(stored);
+  LUMORA_TRY(const auto item, store_media_item(call.state, details, content));
+  return item_reply(item);
 }
 
 Result<Reply> get_media_data_url(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
-  (void)id;
-  return not_available(call.name);
+  LUMORA_TRY(const auto item, db::fetch_media(*call.state.db, id));
+  if (!item) return Reply::null();
+  const auto path = item_file_path(media_dir(call.state), id);
+  if (!path) return Reply::null();
+  const auto bytes = read_whole_file(*path);
+  if (!bytes) return Reply::null();
+  return Reply::from_json_text(json_quote("data:" + item->mime_type + ";base64," + base64_encode(*bytes)));
 }
 
 Result<Reply> set_media_external_url(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
-  (void)id;
   LUMORA_TRY(const auto url, call.args.optional_text("url"));
-  (void)url;
-  return not_available(call.name);
+  return run_update(call.state, "UPDATE media SET external_url = ? WHERE id = ?", url, std::string_view(id));
 }
 
 Result<Reply> delete_media(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
-  (void)id;
-  return not_available(call.name);
+  LUMORA_TRY(const auto item, db::fetch_media(*call.state.db, id));
+  if (!item) return fail(std::string(kNoSuchMedia));
+  if (const auto path = item_file_path(media_dir(call.state), id)) remove_file_quietly(*path);
+  return run_update(call.state, "DELETE FROM media WHERE id = ?", std::string_view(id));
 }
 
 Result<Reply> add_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
   LUMORA_TRY(const auto media_id, call.args.text("mediaId"));
-  (void)media_id;
-  return not_available(call.name);
+  return run_update(call.state, "INSERT OR IGNORE INTO project_media (project_id, media_id, added_at) VALUES (?, ?, ?)",
+                    std::string_view(project_id), std::string_view(media_id), now_ms());
 }
 
 Result<Reply> remove_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
   LUMORA_TRY(const auto media_id, call.args.text("mediaId"));
-  (void)media_id;
-  return not_available(call.name);
+  return run_update(call.state, "DELETE FROM project_media WHERE project_id = ? AND media_id = ?",
+                    std::string_view(project_id), std::string_view(media_id));
 }
 
 Result<Reply> set_media_folder(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
-  (void)id;
   LUMORA_TRY(const auto folder, call.args.optional_text("folder"));
-  (void)folder;
-  return not_available(call.name);
+  std::optional<std::string> trimmed;
+  if (folder) {
+    const std::string_view name = trim_unicode_space(*folder);
+    if (!name.empty()) trimmed = std::string(name);
+  }
+  return run_update(call.state, "UPDATE media SET folder = ? WHERE id = ?", trimmed, std::string_view(id));
 }
 
 }  // namespace lumora::commands

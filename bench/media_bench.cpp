@@ -1,0 +1,155 @@
+// Chunked uploads against a baseline in the same run, and SVG cleaning on large and
+// pathological inputs.
+//
+// BM_ChunkedUpload compares, in the same run and chunk sizes, the baseline (the bytes hashed
+// with SHA-256 and written to a file) with the upload path behind append_media_chunk (table
+// lock, spool file reopened, bytes written and hashed) and fails when that falls below half
+// the baseline at 1 MiB chunks. It also reports the whole command from its JSON text, where
+// decoding the byte array dominates. The SVG benchmarks report bytes per
+// second and a complexity fit over the input sizes; a constant rate means linear time.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
+#include "media/content_hash.h"
+#include "media/file_io.h"
+#include "media/svg_check.h"
+#include "media/svg_cleaner.h"
+#include "media/svg_intake.h"
+#include "media/upload_sessions.h"
+#include "support/test_env.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::size_t kUploadBytes = 64u << 20;
+
+std::string random_bytes(std::size_t size) {
+  std::mt19937_64 random(42);
+  std::string bytes(size, '\0');
+  for (auto& b : bytes) b = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+std::string chunk_args(std::string_view upload_id, std::string_view bytes) {
+  std::string out = "{\"uploadId\":\"" + std::string(upload_id) + "\",\"bytes\":[";
+  out.reserve(out.size() + bytes.size() * 4 + 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(static_cast<unsigned char>(bytes[i]));
+  }
+  return out + "]}";
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ChunkedUpload(benchmark::State& state) {
+  const auto chunk_size = static_cast<std::size_t>(state.range(0));
+  const std::size_t chunks = kUploadBytes / chunk_size;
+  testing::TestApp app;
+  const std::string chunk = random_bytes(chunk_size);
+  const auto chunk_span = std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size());
+  const std::string begin_args = R"({"kind":"video","filename":"v.mp4","mimeType":"video/mp4"})";
+  double baseline_seconds = 0, upload_seconds = 0, command_seconds = 0;
+
+  for (auto _ : state) {
+    // Baseline: the same bytes hashed and written to a file.
+    const auto baseline_path = app.root() / "baseline";
+    auto start = std::chrono::steady_clock::now();
+    {
+      UniqueFd file(::open(baseline_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+      Sha256 hasher;
+      for (std::size_t c = 0; c < chunks; ++c) {
+        hasher.update(chunk_span);
+        if (!write_all_at(file.get(), c * chunk_size, chunk_span)) state.SkipWithError("baseline write failed");
+      }
+      benchmark::DoNotOptimize(hasher.finish());
+    }
+    baseline_seconds += seconds_since(start);
+    std::filesystem::remove(baseline_path);
+
+    // The upload as append_media_chunk runs it once its bytes argument is decoded.
+    std::string id = app.ok("begin_media_upload", begin_args);
+    start = std::chrono::steady_clock::now();
+    for (std::size_t c = 0; c < chunks; ++c)
+      if (!UploadSessions::instance().append(id, chunk_span)) state.SkipWithError("append failed");
+    upload_seconds += seconds_since(start);
+    app.ok("abort_media_upload", "{\"uploadId\":\"" + id + "\"}");
+
+    // The whole command, from the JSON text the front end sends.
+    id = app.ok("begin_media_upload", begin_args);
+    const std::string args = chunk_args(id, chunk);
+    start = std::chrono::steady_clock::now();
+    for (std::size_t c = 0; c < chunks; ++c)
+      if (!app.call("append_media_chunk", args).ok) state.SkipWithError("append failed");
+    command_seconds += seconds_since(start);
+    app.ok("abort_media_upload", "{\"uploadId\":\"" + id + "\"}");
+  }
+  const double mib = static_cast<double>(kUploadBytes) * static_cast<double>(state.iterations()) / (1 << 20);
+  state.counters["baseline_MiB/s"] = mib / baseline_seconds;
+  state.counters["upload_MiB/s"] = mib / upload_seconds;
+  state.counters["command_MiB/s"] = mib / command_seconds;
+  const double ratio = baseline_seconds / upload_seconds;
+  state.counters["upload/baseline"] = ratio;
+  if (chunk_size == (1u << 20) && ratio < 0.5) state.SkipWithError("upload below half the baseline at 1 MiB chunks");
+}
+BENCHMARK(BM_ChunkedUpload)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A realistic drawing: paths with attributes, some to be removed.
+std::string drawing(std::size_t size) {
+  const std::string_view piece =
+      "<path d=\"M10 10 L20 20 C 30 30, 40 40, 50 50\" fill=\"#a0b0c0\" stroke-width=\"2\" onclick=\"go()\"/>\n"
+      "<a xlink:href=\"#target\"><text title=\"turn on lights\">Label &amp; more</text></a>\n"
+      "<script>var x = 1;</script><!-- note > here -->\n";
+  std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+  while (text.size() < size) text += piece;
+  return text + "</svg>\n";
+}
+
+void run_cleaning(benchmark::State& state, const std::string& input, bool with_check) {
+  for (auto _ : state) {
+    if (with_check) {
+      benchmark::DoNotOptimize(clean_svg_for_library(input));
+    } else {
+      benchmark::DoNotOptimize(sanitize_svg(input));
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+  state.SetComplexityN(static_cast<std::int64_t>(input.size()));
+}
+
+void BM_SanitizeSvg(benchmark::State& state) {
+  run_cleaning(state, drawing(static_cast<std::size_t>(state.range(0)) << 20), false);
+}
+BENCHMARK(BM_SanitizeSvg)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_CleanAndCheckSvg(benchmark::State& state) {
+  run_cleaning(state, drawing(static_cast<std::size_t>(state.range(0)) << 20), true);
+}
+BENCHMARK(BM_CleanAndCheckSvg)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A million (or more) "<" with no ">".
+void BM_SvgOpenBrackets(benchmark::State& state) {
+  run_cleaning(state, std::string(static_cast<std::size_t>(state.range(0)), '<'), true);
+}
+BENCHMARK(BM_SvgOpenBrackets)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// One tag holding a million (or more) " on".
+void BM_SvgTagOfHandlers(benchmark::State& state) {
+  std::string input = "<svg";
+  for (std::int64_t i = 0; i < state.range(0); ++i) input += " on";
+  run_cleaning(state, input + ">", true);
+}
+BENCHMARK(BM_SvgTagOfHandlers)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace lumora
+
+BENCHMARK_MAIN();

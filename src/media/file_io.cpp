@@ -1,0 +1,145 @@
+#include "media/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "util/os_error.h"
+
+namespace lumora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kWriteZero = "failed to write whole buffer";
+
+// A new private temporary file beside `target`; its name starts with "." so it never
+// equals an item or upload id.
+Result<std::pair<UniqueFd, fs::path>> create_temporary_beside(const fs::path& target) {
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return fail(last_os_error_text());
+  return std::pair{UniqueFd(fd), fs::path(pattern)};
+}
+
+// Closes `fd` and renames `temporary` over `target`; the temporary goes on failure.
+Status finish_temporary(UniqueFd fd, const fs::path& temporary, const fs::path& target) {
+  const int raw = fd.release();
+  if (::close(raw) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::string error = last_os_error_text();
+    remove_file_quietly(temporary);
+    return fail(std::move(error));
+  }
+  return {};
+}
+
+Status copy_contents(int from, int to) {
+  std::vector<std::uint8_t> buffer(1 << 20);
+  std::uint64_t offset = 0;
+  while (true) {
+    const ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(last_os_error_text());
+    if (got == 0) return {};
+    const auto size = static_cast<std::size_t>(got);
+    LUMORA_CHECK(write_all_at(to, offset, std::span(buffer.data(), size)));
+    offset += size;
+  }
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int UniqueFd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+Result<UniqueFd> open_no_follow(const fs::path& path, bool for_writing) {
+  const int fd = ::open(path.c_str(), (for_writing ? O_WRONLY : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail(last_os_error_text());
+  return UniqueFd(fd);
+}
+
+Result<UniqueFd> create_private_file(const fs::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return fail(last_os_error_text());
+  // A file left by an earlier run keeps its old mode through O_CREAT; make it private too.
+  if (::fchmod(fd.get(), 0600) != 0) return fail(last_os_error_text());
+  return fd;
+}
+
+Status write_all_at(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return fail(last_os_error_text());
+    if (written == 0) return fail(std::string(kWriteZero));
+    const auto size = static_cast<std::size_t>(written);
+    bytes = bytes.subspan(size);
+    offset += size;
+  }
+  return {};
+}
+
+Result<std::string> read_whole_file(const fs::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return fail(last_os_error_text());
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return fail(last_os_error_text());
+  std::string contents;
+  if (S_ISREG(info.st_mode)) contents.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(last_os_error_text());
+    if (got == 0) return contents;
+    contents.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+Status write_file_replacing(const fs::path& target, std::span<const std::uint8_t> bytes) {
+  LUMORA_TRY(auto temporary, create_temporary_beside(target));
+  auto& [fd, temporary_path] = temporary;
+  if (auto written = write_all_at(fd.get(), 0, bytes); !written) {
+    remove_file_quietly(temporary_path);
+    return written;
+  }
+  return finish_temporary(std::move(fd), temporary_path, target);
+}
+
+Status move_file_replacing(const fs::path& source, const fs::path& target) {
+  if (::rename(source.c_str(), target.c_str()) == 0) return {};
+  LUMORA_TRY(auto from, open_no_follow(source, false));
+  LUMORA_TRY(auto temporary, create_temporary_beside(target));
+  auto& [fd, temporary_path] = temporary;
+  if (auto copied = copy_contents(from.get(), fd.get()); !copied) {
+    remove_file_quietly(temporary_path);
+    return copied;
+  }
+  LUMORA_CHECK(finish_temporary(std::move(fd), temporary_path, target));
+  remove_file_quietly(source);
+  return {};
+}
+
+void remove_file_quietly(const fs::path& path) { (void)::unlink(path.c_str()); }
+
+}  // namespace lumora
