@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "util/unique_fd.h"
+#include "util/unicode_space.h"
 #include "util/utf8.h"
 
 namespace lumora {
@@ -78,11 +79,11 @@ SnapshotHeader read_snapshot_header(const std::filesystem::path& path) {
     if (outcome == LineReader::Outcome::failed || !is_valid_utf8(raw)) return {};
     const std::string_view line = strip_line_end(raw);
     if (line.starts_with("-----")) continue;
-    if (trim_white_space(line).empty()) break;
+    if (trim_unicode_space(line).empty()) break;
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    header.insert_or_assign(std::string(trim_white_space(line.substr(0, colon))),
-                            std::string(trim_white_space(line.substr(colon + 1))));
+    header.insert_or_assign(std::string(trim_unicode_space(line.substr(0, colon))),
+                            std::string(trim_unicode_space(line.substr(colon + 1))));
   }
   return header;
 }

@@ -1,6 +1,5 @@
 #include "util/utf8.h"
 
-#include <unicode/uchar.h>
 
 namespace lumora {
 
@@ -67,39 +66,6 @@ std::string utf8_lossy(std::string_view text) {
     text.remove_prefix(n);
   }
   return out;
-}
-
-namespace {
-
-// The code point of the valid sequence that fills `sequence` (1 to 4 bytes).
-char32_t decode(std::string_view sequence) {
-  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
-  static constexpr char32_t kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t c = byte(0) & kLeadMask[sequence.size()];
-  for (std::size_t i = 1; i < sequence.size(); ++i) c = (c << 6) | (byte(i) & 0x3F);
-  return c;
-}
-
-bool is_white_space(std::string_view sequence) {
-  return !sequence.empty() && u_isUWhiteSpace(static_cast<UChar32>(decode(sequence)));
-}
-
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-}  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-  while (!text.empty() && is_white_space(text.substr(0, utf8_sequence_length(text)))) {
-    text.remove_prefix(utf8_sequence_length(text));
-  }
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 && is_continuation(text[start])) --start;
-    const std::string_view last = text.substr(start);
-    if (utf8_sequence_length(last) != last.size() || !is_white_space(last)) break;
-    text.remove_suffix(last.size());
-  }
-  return text;
 }
 
 }  // namespace lumora

@@ -14,7 +14,4 @@ bool is_valid_utf8(std::string_view text);
 // The text with every maximal invalid subsequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view text);
 
-// REQUIRES: valid UTF-8. The text without leading and trailing Unicode White_Space.
-std::string_view trim_white_space(std::string_view text);
-
 }  // namespace lumora
