@@ -34,7 +34,17 @@ Result<json> parse_json(std::string_view text) {
   }
 }
 
-std::string dump_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string dump_json(const json& value) {
+  std::string out;
+  append_json(out, value);
+  return out;
+}
+
+void append_json(std::string& out, const json& value) {
+  nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                            json::error_handler_t::replace);
+  writer.dump(value, false, false, 0);
+}
 
 std::string json_quote(std::string_view text) { return dump_json(json(std::string(text))); }
 
