@@ -91,6 +91,15 @@ std::optional<RecordedRequest> read_request(int fd) {
   return request;
 }
 
+// True once the client has closed its end (or the connection failed).
+bool peer_gone(int fd) {
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+  char byte;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
 void reset(int fd) {
   linger hard{1, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -307,9 +316,13 @@ void FakeCompiler::handle(int connection) {
       wait_for(kBeforeReset);
       reset(connection);
       break;
-    case FakeAnswer::Ending::stall:
-      wait_for(answer.stall_for);
+    case FakeAnswer::Ending::stall: {
+      // Ends early when the client gives up, so the next connection is served at once.
+      const auto until = Clock::now() + answer.stall_for;
+      while (Clock::now() < until && !peer_gone(connection) && wait_for(std::chrono::milliseconds(20))) {
+      }
       break;
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 //
 // Bounded: it serves one connection at a time, at most `max_connections` in all, and
 // stops by itself when `lifetime` has passed; a scripted stall ends early when the server
-// stops. Every answer closes its connection, so no request rides on an earlier one.
+// stops or the client hangs up. Every answer closes its connection, so no request rides on an earlier one.
 //
 // Thread-safe: queue answers and read the record from the test's thread while the server
 // thread serves.
