@@ -27,12 +27,27 @@ std::optional<std::string_view> media_id_of(const json& string_value) {
   return std::string_view(text).substr(kMediaScheme.size());
 }
 
+template <class Visit>
+void for_each_media_ref(const json& value, Visit visit) {
+  for_each_string(value, [&](const json& string_value) {
+    if (const auto id = media_id_of(string_value)) visit(*id);
+  });
+}
+
 }  // namespace
 
 void collect_media_refs(const json& value, MediaIdSet& ids) {
-  for_each_string(value, [&](const json& string_value) {
-    if (const auto id = media_id_of(string_value)) ids.emplace(*id);
+  for_each_media_ref(value, [&](std::string_view id) { ids.emplace(id); });
+}
+
+std::map<std::string, std::size_t, std::less<>> count_media_refs(const json& value) {
+  std::map<std::string, std::size_t, std::less<>> counts;
+  for_each_media_ref(value, [&](std::string_view id) {
+    auto found = counts.find(id);
+    if (found == counts.end()) found = counts.emplace(std::string(id), 0).first;
+    ++found->second;
   });
+  return counts;
 }
 
 void inline_media_refs(json& value, const MediaMap& map) {

@@ -20,6 +20,9 @@ using MediaMap = std::map<std::string, std::string, std::less<>>;  // media id -
 // Adds the id of every media reference in `value` to `ids`.
 void collect_media_refs(const json& value, MediaIdSet& ids);
 
+// How many references each id has in `value`.
+std::map<std::string, std::size_t, std::less<>> count_media_refs(const json& value);
+
 // Replaces every media reference whose id is in `map` by its data URL (the whole string);
 // references to other ids stay as they are.
 void inline_media_refs(json& value, const MediaMap& map);

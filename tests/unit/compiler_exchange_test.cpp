@@ -51,6 +51,8 @@ TEST_F(ExchangeTest, WritesWhateverBodyFramingTheServiceUses) {
     const std::filesystem::path path = json::parse(reply.reply.body)["outputPath"].get<std::string>();
     EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(Course-\d{8}-\d{6}\.h5p)"))) << path;
     EXPECT_EQ(read_file(path), label == "empty" ? "" : package) << label;
+    EXPECT_EQ(app.error("reveal_in_folder", R"({"path":)" + json_quote(path.string()) + "}"),
+              "That file was not written by this session.");
     std::filesystem::remove(path);
   }
   for (const auto& request : service.requests()) EXPECT_EQ(request.path, "/v1/compile");
