@@ -52,6 +52,14 @@ TEST_F(BuildTest, AProjectWithoutPagesSendsEmptyLists) {
   EXPECT_TRUE(body.ends_with(R"(,"pages":[],"subsections":[],"blocks":[]})")) << body;
 }
 
+TEST_F(BuildTest, PropsNestedBeyondTheInputLimitAreSentAsTheirText) {
+  add_project();
+  const std::string deep = std::string(200, '[') + "\"media://m\"" + std::string(200, ']');
+  add_block(0, deep);
+  const std::string body = compiled_body();
+  EXPECT_NE(body.find(R"("props":)" + json_quote(deep)), std::string::npos) << body.substr(0, 300);
+}
+
 TEST(MediaRefs, OnlyStringsThatBeginWithTheSchemeCount) {
   json value = json::parse(R"({
     "media://key": "MEDIA://upper",

@@ -103,8 +103,7 @@ TEST_F(ExchangeTest, AStallIsCutOffByTheRequestLimit) {
   EXPECT_TRUE(output_files().empty());
 }
 
-TEST_F(ExchangeTest, AFailedBuildKeepsAnEarlierPackageOfTheSameName) {
-  // Both builds fall in the same second often enough to matter; make them share the name.
+TEST_F(ExchangeTest, AFailedDownloadLeavesEarlierPackagesAndNothingElse) {
   service.queue(FakeAnswer::package("first"));
   const std::filesystem::path path = json::parse(compile().reply.body)["outputPath"].get<std::string>();
   service.queue(FakeAnswer::reset_during_body("sec", 6));

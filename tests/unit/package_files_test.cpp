@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -114,6 +117,27 @@ TEST(ReplaceFile, LeavesTheTargetAsItWasWhenTheWriteFails) {
   ASSERT_TRUE(replace_file(target, "complete"));
   EXPECT_EQ(read_file(target), "complete");
   EXPECT_EQ(replace_file(dir.path() / "missing-folder" / "x", "y").error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ReplaceFile, AWriteThatFailsHalfWayKeepsTheOldFile) {
+  TempDir dir;
+  const fs::path target = dir.path() / "package.h5p";
+  std::ofstream(target) << "old";
+  // A file-size limit makes the write itself fail part way, as a full disk would.
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Status written = replace_file(target, "a much longer new package");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous_handler);
+
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "File too large (os error 27)");
+  EXPECT_EQ(read_file(target), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
