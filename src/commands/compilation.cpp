@@ -1,23 +1,37 @@
 #include "commands/compilation.h"
 
+#include "build/compile_course.h"
+#include "build/payload_compile.h"
+#include "build/scorm_request.h"
+#include "util/utf8.h"
+
 namespace lumora::commands {
 
+namespace {
+
+// CompileOutput: {"outputPath": …}
+Result<Reply> compile_output(AppState& state, const CompileParams& params) {
+  LUMORA_TRY(const auto path, compile_course(state, params));
+  return Reply::from_json_text("{\"outputPath\":" + json_quote(utf8_lossy(path.string())) + "}");
+}
+
+}  // namespace
+
 Result<Reply> compile_project(CommandContext& call) {
-  LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  (void)project_id;
-  return not_available(call.name);
+  LUMORA_TRY(auto project_id, call.args.text("projectId"));
+  return compile_output(call.state, CompileParams{"h5p", std::move(project_id), {}, {}, {}});
 }
 
 Result<Reply> export_scorm(CommandContext& call) {
-  LUMORA_TRY(const auto req, call.args.any("req"));
-  (void)req;
-  return not_available(call.name);
+  LUMORA_TRY(auto req, call.args.record("req", &read_scorm_request));
+  return compile_output(call.state, CompileParams{"scorm", std::move(req.project_id), std::move(req.version),
+                                                  req.mastery_score, req.commit_on_complete});
 }
 
 Result<Reply> compile_payload(CommandContext& call) {
   LUMORA_TRY(const auto payload, call.args.any("payload"));
-  (void)payload;
-  return not_available(call.name);
+  LUMORA_TRY(auto bytes, compile_payload_bytes(*call.state.http, call.state.compiler_url, payload));
+  return Reply::from_bytes(std::move(bytes));
 }
 
 }  // namespace lumora::commands

@@ -1,19 +1,51 @@
 #include "commands/package_files.h"
 
+#include "build/export_name.h"
+#include "build/replace_file.h"
+#include "util/os_error.h"
+#include "util/utf8.h"
+
 namespace lumora::commands {
+
+namespace {
+
+std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.string()); }
+
+}  // namespace
 
 Result<Reply> reveal_in_folder(CommandContext& call) {
   LUMORA_TRY(const auto path, call.args.text("path"));
-  (void)path;
-  return not_available(call.name);
+  std::error_code error;
+  const auto canonical = std::filesystem::canonical(path, error);
+  if (error) return fail("That file no longer exists.");
+  if (!call.state.written_files.contains(canonical)) return fail("That file was not written by this session.");
+  if (auto shown = call.host.reveal(canonical); !shown) return fail("Could not open Explorer: " + shown.error());
+  return Reply::null();
 }
 
 Result<Reply> save_export(CommandContext& call) {
   LUMORA_TRY(const auto bytes, call.args.bytes("bytes"));
-  (void)bytes;
   LUMORA_TRY(const auto suggested_name, call.args.text("suggestedName"));
-  (void)suggested_name;
-  return not_available(call.name);
+
+  const auto extension = export_extension(suggested_name);
+  FileDialogRequest dialog;
+  dialog.filters = {FileFilter{export_filter_label(extension), {extension}}};
+  dialog.default_name = suggested_name;
+  dialog.start_dir = call.state.output_dir;
+  const auto choice = call.host.save_file(dialog);
+  if (!choice) return fail("Save cancelled");
+  if (!choice->path) return fail(not_a_file_path_error(*choice));
+  const auto& path = *choice->path;
+
+  if (path.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) return fail(os_error_text(error));
+  }
+  LUMORA_CHECK(replace_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  std::error_code error;
+  if (auto canonical = std::filesystem::canonical(path, error); !error) call.state.written_files.add(canonical);
+  return Reply::from_json_text(json_quote(path_text(path)));
 }
 
 }  // namespace lumora::commands

@@ -18,6 +18,9 @@ std::string json_text_from_value(const json& value);
 // "{}": the value of a JSON-text field whose key is absent.
 std::string empty_json_object();
 
+// The stored JSON-text as a JSON value: the parsed document, or the text as a JSON string.
+json json_text_to_json(std::string_view stored);
+
 // The embedded value of a stored JSON-text: the value itself (compact, sorted) or the
 // text as a JSON string.
 std::string json_text_value(std::string_view stored);

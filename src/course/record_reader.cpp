@@ -96,6 +96,18 @@ void RecordReader::optional_int64(std::string_view key, std::optional<std::int64
   out = *number;
 }
 
+void RecordReader::optional_uint32(std::string_view key, std::optional<std::uint32_t>& out) {
+  const json* value = next(key, false);
+  out.reset();
+  if (value == nullptr || value->is_null()) return;
+  if (value->is_number_unsigned() && value->get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
+    out = static_cast<std::uint32_t>(value->get<std::uint64_t>());
+    return;
+  }
+  if (value->is_number_integer()) return type_error(invalid_value(*value, "u32"));
+  type_error(invalid_type(*value, "u32"));
+}
+
 void RecordReader::boolean(std::string_view key, bool& out) {
   const json* value = next(key, true);
   if (value == nullptr) return;

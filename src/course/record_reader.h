@@ -40,6 +40,8 @@ class RecordReader {
   void text_or(std::string_view key, std::string& out, std::string_view absent_value);
   void int64(std::string_view key, std::int64_t& out);
   void optional_int64(std::string_view key, std::optional<std::int64_t>& out);
+  // An unsigned 32-bit integer; null or absent gives nothing.
+  void optional_uint32(std::string_view key, std::optional<std::uint32_t>& out);
   void boolean(std::string_view key, bool& out);
   void optional_boolean(std::string_view key, std::optional<bool>& out);
   void optional_number(std::string_view key, std::optional<double>& out);

@@ -40,6 +40,22 @@ int deepest_nesting(std::string_view text) {
   return deepest;
 }
 
+// An output that only counts what the serializer writes.
+class CountingOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  void write_character(char) override { ++count_; }
+  void write_characters(const char*, std::size_t length) override { count_ += length; }
+  std::size_t count() const { return count_; }
+
+ private:
+  std::size_t count_ = 0;
+};
+
+void dump_to(nlohmann::detail::output_adapter_t<char> output, const json& value) {
+  nlohmann::detail::serializer<json> writer(std::move(output), ' ', json::error_handler_t::replace);
+  writer.dump(value, false, false, 0);
+}
+
 }  // namespace
 
 Result<json> parse_json(std::string_view text) {
@@ -67,7 +83,19 @@ Result<json> parse_json(std::string_view text) {
   }
 }
 
-std::string dump_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string dump_json(const json& value) {
+  std::string out;
+  append_json(out, value);
+  return out;
+}
+
+void append_json(std::string& out, const json& value) { dump_to(nlohmann::detail::output_adapter<char>(out), value); }
+
+std::size_t json_text_size(const json& value) {
+  auto counter = std::make_shared<CountingOutput>();
+  dump_to(counter, value);
+  return counter->count();
+}
 
 std::string json_quote(std::string_view text) { return dump_json(json(std::string(text))); }
 

@@ -24,6 +24,10 @@ Result<json> parse_json(std::string_view text);
 
 // Compact text with keys in ascending byte order; invalid UTF-8 in strings becomes U+FFFD.
 std::string dump_json(const json& value);
+// Appends the same text as dump_json to `out`, without an intermediate copy (for large bodies).
+void append_json(std::string& out, const json& value);
+// The length of dump_json(value), counted without building the text.
+std::size_t json_text_size(const json& value);
 
 // A JSON string literal for text (quotes and escapes included).
 std::string json_quote(std::string_view text);

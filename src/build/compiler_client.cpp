@@ -1,0 +1,115 @@
+#include "build/compiler_client.h"
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "util/utf8.h"
+
+namespace lumora {
+
+namespace {
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// Follows the response headers as they arrive, so that a failure can be told apart: before
+// a final response's headers were complete there was no response at all.
+struct ResponseHead {
+  long status = 0;
+  bool has_location = false;
+  bool complete = false;
+
+  void line(std::string_view text) {
+    if (text.starts_with("HTTP/")) {
+      *this = {};
+      const auto space = text.find(' ');
+      if (space != std::string_view::npos) {
+        const auto digits = text.substr(space + 1, 3);
+        std::from_chars(digits.data(), digits.data() + digits.size(), status);
+      }
+    } else if (text == "\r\n" || text == "\n") {
+      complete = status >= 200;
+    } else if (text.size() >= 9 && curl_strnequal(text.data(), "location:", 9)) {
+      has_location = true;
+    }
+  }
+
+  // A redirect the client goes on to follow is not the answer.
+  bool is_final() const { return complete && !(status >= 300 && status <= 399 && has_location); }
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* head) {
+  static_cast<ResponseHead*>(head)->line(std::string_view(data, size * count));
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
+
+std::string client_error_text(CURLcode code, const char* detail) {
+  if (detail[0] != '\0') return detail;
+  return curl_easy_strerror(code);
+}
+
+}  // namespace
+
+std::string ServiceResponse::body_text() const { return body_error ? std::string() : utf8_lossy(body); }
+
+std::string_view trim_trailing_slashes(std::string_view text) {
+  while (text.ends_with('/')) text.remove_suffix(1);
+  return text;
+}
+
+std::string compile_endpoint(std::string_view compiler_url) {
+  return std::string(trim_trailing_slashes(compiler_url)) + "/v1/compile";
+}
+
+Result<ServiceResponse> post_to_compiler(const HttpClient& http, std::string_view compiler_url, std::string_view body) {
+  const std::string url = compile_endpoint(compiler_url);
+
+  HeaderList headers(curl_slist_append(nullptr, "Content-Type: application/json"));
+  // Without this curl holds large bodies back for a second waiting for "100 Continue".
+  if (headers) curl_slist_append(headers.get(), "Expect:");
+
+  ServiceResponse response;
+  ResponseHead head;
+  char error[CURL_ERROR_SIZE] = {};
+  // Declared last so that the handle goes before everything it points to.
+  LUMORA_TRY(const auto request, http.new_request());
+  CURL* h = request.get();
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, nullptr);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &head);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+
+  const CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK && !head.is_final())
+    return fail(fmt::format("Could not reach the compilation service: {}", client_error_text(code, error)));
+
+  response.status = head.status;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    response.announced_length = static_cast<std::uint64_t>(length);
+  if (code != CURLE_OK) {
+    response.body_error = client_error_text(code, error);
+    response.ended_before_announced_length = code == CURLE_PARTIAL_FILE && response.announced_length.has_value();
+  }
+  return response;
+}
+
+}  // namespace lumora

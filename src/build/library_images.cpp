@@ -1,0 +1,97 @@
+#include "build/library_images.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "db/media_queries.h"
+#include "media/confine_path.h"
+#include "media/media_item.h"
+#include "util/base64.h"
+#include "util/os_error.h"
+
+namespace lumora {
+
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The whole file; the error is the OS error's text.
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return fail(last_os_error_text());
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return fail(last_os_error_text());
+  std::string bytes;
+  if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_os_error_text());
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+void warn_video_not_inlined(const MediaItem& item) {
+  const std::string line = fmt::format(
+      "warning: the library video \"{}\" will not play in the exported package.{:22}Point the block at an "
+      "external stream URL to make it playable.\n",
+      item.filename, "");
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+Result<std::filesystem::path> library_file(const std::filesystem::path& media_dir, const std::string& id) {
+  const auto refused = [&] { return fail(fmt::format("Library image {} is not where it should be.", id)); };
+  if (!is_plain_file_name(id)) return refused();
+  auto confined = confine_path(media_dir, media_dir / id);
+  if (!confined) return refused();
+  return std::move(*confined);
+}
+
+}  // namespace
+
+std::string data_url(std::string_view mime_type, std::string_view bytes) {
+  std::string url = "data:";
+  url.reserve(url.size() + mime_type.size() + 8 + (bytes.size() + 2) / 3 * 4);
+  url += mime_type;
+  url += ";base64,";
+  url += base64_encode(bytes);
+  return url;
+}
+
+Result<MediaMap> load_library_images(db::Pool& pool, const std::filesystem::path& data_dir, const MediaIdSet& ids) {
+  const auto media_dir = data_dir / "media";
+  MediaMap map;
+  for (const auto& id : ids) {
+    LUMORA_TRY(const auto item, db::fetch_media(pool, id));
+    if (!item) return fail(fmt::format("A referenced library image ({}) is missing. Re-add it in the media library.", id));
+    if (item->kind == "video") {
+      warn_video_not_inlined(*item);
+      continue;
+    }
+    LUMORA_TRY(const auto path, library_file(media_dir, id));
+    auto bytes = read_whole_file(path);
+    if (!bytes) return fail(fmt::format("Reading library image {}: {}", id, bytes.error()));
+    map.emplace(id, data_url(item->mime_type, *bytes));
+  }
+  return map;
+}
+
+}  // namespace lumora

@@ -1,0 +1,47 @@
+#include "build/payload_compile.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "build/compiler_client.h"
+#include "build/http_status.h"
+#include "util/utf8.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr std::size_t kShownErrorCharacters = 200;
+
+// The first `count` characters of valid UTF-8 text (all of a shorter text).
+std::string first_characters(std::string text, std::size_t count) {
+  std::size_t offset = 0;
+  for (std::size_t seen = 0; seen < count && offset < text.size(); ++seen)
+    offset += std::max<std::size_t>(1, utf8_sequence_length(std::string_view(text).substr(offset)));
+  text.resize(offset);
+  return text;
+}
+
+}  // namespace
+
+Result<std::string> compile_payload_bytes(const HttpClient& http, std::string_view compiler_url, const json& payload) {
+  LUMORA_TRY(auto response, post_to_compiler(http, compiler_url, dump_json(payload)));
+  if (!response.succeeded()) {
+    return fail(fmt::format("The compilation service returned {}: {}", http_status_text(response.status),
+                            first_characters(response.body_text(), kShownErrorCharacters)));
+  }
+  if (response.body_error && !response.ended_before_announced_length) {
+    return fail(fmt::format("The package did not download completely ({}). This is usually a dropped connection "
+                            "rather than a failed build \u2014 try again.",
+                            *response.body_error));
+  }
+  if (response.announced_length && *response.announced_length != response.body.size()) {
+    return fail(fmt::format("The package downloaded incompletely: {} of {} bytes. Try again, and check your "
+                            "connection if it repeats.",
+                            response.body.size(), *response.announced_length));
+  }
+  return std::move(response.body);
+}
+
+}  // namespace lumora
