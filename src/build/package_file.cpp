@@ -4,9 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "build/replace_file.h"
+#include "archive/user_files.h"
 #include "build/slug.h"
-#include "util/os_error.h"
 
 namespace lumora {
 
@@ -22,11 +21,8 @@ std::string package_file_name(std::string_view project_name, std::string_view fo
 
 Result<std::filesystem::path> write_package(const std::filesystem::path& output_dir, const std::string& file_name,
                                             std::string_view bytes) {
-  std::error_code error;
-  std::filesystem::create_directories(output_dir, error);
-  if (error) return fail(os_error_text(error));
   auto path = output_dir / file_name;
-  LUMORA_CHECK(replace_file(path, bytes));
+  LUMORA_CHECK(write_user_file(path, bytes));
   return path;
 }
 

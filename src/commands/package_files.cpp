@@ -1,8 +1,7 @@
 #include "commands/package_files.h"
 
 #include "build/export_name.h"
-#include "build/replace_file.h"
-#include "util/os_error.h"
+#include "archive/user_files.h"
 #include "util/utf8.h"
 
 namespace lumora::commands {
@@ -32,17 +31,10 @@ Result<Reply> save_export(CommandContext& call) {
   dialog.filters = {FileFilter{export_filter_label(extension), {extension}}};
   dialog.default_name = suggested_name;
   dialog.start_dir = call.state.output_dir;
-  const auto choice = call.host.save_file(dialog);
-  if (!choice) return fail("Save cancelled");
-  if (!choice->path) return fail(not_a_file_path_error(*choice));
-  const auto& path = *choice->path;
-
-  if (path.has_parent_path()) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return fail(os_error_text(error));
-  }
-  LUMORA_CHECK(replace_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  LUMORA_TRY(const auto chosen, ask_save_path(call.host, dialog));
+  if (!chosen) return fail("Save cancelled");
+  const auto& path = *chosen;
+  LUMORA_CHECK(write_user_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   std::error_code error;
   if (auto canonical = std::filesystem::canonical(path, error); !error) call.state.written_files.add(canonical);
   return Reply::from_json_text(json_quote(path_text(path)));

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "build/replace_file.h"
+#include "util/atomic_file.h"
 #include "support/test_env.h"
 
 namespace lumora::testing {
@@ -111,16 +111,16 @@ TEST(RevealInFolder, RefusesFilesThisSessionDidNotWrite) {
   EXPECT_TRUE(app.host().take_requests().empty());
 }
 
-TEST(ReplaceFile, LeavesTheTargetAsItWasWhenTheWriteFails) {
+TEST(AtomicPackageWrite, LeavesTheTargetAsItWasWhenTheWriteFails) {
   TempDir dir;
   const fs::path target = dir.path() / "package.h5p";
-  ASSERT_TRUE(replace_file(target, "complete"));
+  ASSERT_TRUE(write_file_atomically(target, "complete"));
   EXPECT_EQ(read_file(target), "complete");
-  EXPECT_EQ(replace_file(dir.path() / "missing-folder" / "x", "y").error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(write_file_atomically(dir.path() / "missing-folder" / "x", "y").error(), "No such file or directory (os error 2)");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(ReplaceFile, AWriteThatFailsHalfWayKeepsTheOldFile) {
+TEST(AtomicPackageWrite, AWriteThatFailsHalfWayKeepsTheOldFile) {
   TempDir dir;
   const fs::path target = dir.path() / "package.h5p";
   std::ofstream(target) << "old";
@@ -131,7 +131,7 @@ TEST(ReplaceFile, AWriteThatFailsHalfWayKeepsTheOldFile) {
   rlimit small = saved;
   small.rlim_cur = 4;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  const Status written = replace_file(target, "a much longer new package");
+  const Status written = write_file_atomically(target, "a much longer new package");
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous_handler);
 
