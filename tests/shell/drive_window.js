@@ -1,0 +1,54 @@
+// Drives the start page through the real command channel and reports one JSON object.
+(async function () {
+  const report = {};
+  const post = (value) => window.webkit.messageHandlers.lumoraProbe.postMessage(JSON.stringify(value));
+  const invoke = window.__LUMORA__.core.invoke;
+  const settle = async (promise) => {
+    try { return { ok: await promise }; } catch (error) { return { err: typeof error === "string" ? error : String(error) }; }
+  };
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  report.page = location.href;
+  report.inlineScriptRan = document.documentElement.dataset.theme !== undefined;
+
+  const served = await fetch("/index.html");
+  report.servedPolicy = served.headers.get("Content-Security-Policy");
+  report.servedType = served.headers.get("Content-Type");
+
+  const violations = [];
+  document.addEventListener("securitypolicyviolation", (e) => violations.push(e.effectiveDirective + " " + e.blockedURI));
+  report.foreignFetch = await settle(fetch("https://example.com/data.json").then(() => "fetched"));
+
+  report.systemInfo = await settle(invoke("get_system_info", {}));
+  report.sql = await settle(invoke("plugin:sql|execute", { db: "sqlite:x.db", query: "DELETE FROM projects" }));
+  report.confirm = await settle(window.confirm("Delete?"));
+  report.unknown = await settle(invoke("no_such_command", {}));
+  report.unsupported = await settle(invoke("plugin:tray|new", {}));
+  report.rawBody = await settle(invoke("open_project", new Uint8Array([1, 2, 3])));
+  report.setTitle = await settle(invoke("plugin:window|set_title", { title: "Lumora Studio \u2014 test" }));
+  report.title = await settle(invoke("plugin:window|title", {}));
+  report.innerSize = await settle(invoke("plugin:window|inner_size", {}));
+  report.resizable = await settle(invoke("plugin:window|is_resizable", {}));
+
+  // A frame with an opaque origin calls the channel directly.
+  report.opaqueFrame = await new Promise((resolve) => {
+    window.addEventListener("message", (e) => resolve(e.data), { once: true });
+    const frame = document.createElement("iframe");
+    frame.sandbox = "allow-scripts";
+    frame.srcdoc = `<script>
+      fetch("ipc://localhost/get_system_info", { method: "POST", body: "{}", headers: { "Content-Type": "application/json" } })
+        .then((r) => r.text()).then((t) => parent.postMessage(t, "*"), (e) => parent.postMessage("failed: " + e, "*"));
+    <\/script>`;
+    document.body.append(frame);
+    setTimeout(() => resolve("no answer"), 5000);
+  });
+
+  report.newWindow = window.open("https://example.com/") === null ? "refused" : "opened";
+  location.assign("https://example.com/elsewhere");
+  await sleep(500);
+  report.pageAfterNavigation = location.href;
+  report.violations = violations;
+
+  post(report);
+  await invoke("plugin:window|close", {});
+})().catch((error) => window.webkit.messageHandlers.lumoraProbe.postMessage(JSON.stringify({ driverFailed: String(error) })));

@@ -1,0 +1,65 @@
+// The real shell under Xvfb: the start page from the embedded table under the policy, the
+// command channel, the grant, and the process ending with the window.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/config.h"
+#include "shell/xvfb.h"
+#include "support/test_env.h"
+#include "util/json.h"
+
+namespace lumora::testing {
+namespace {
+
+TEST(Window, ServesThePageAndTheCommandChannel) {
+  const XvfbServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  const TempDir home;
+
+  const ProbeRun run = run_shell_probe(x.display(), home.path(), LUMORA_SHELL_TEST_DIR "/drive_window.js",
+                                       std::chrono::seconds(90));
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0) << "closing the window ends the process with status 0";
+  ASSERT_EQ(run.lines.size(), 1u);
+  const json report = json::parse(run.lines.front());
+  ASSERT_FALSE(report.contains("driverFailed")) << report.dump();
+
+  // The page came from the embedded table under the policy; inline script ran.
+  EXPECT_EQ(report["page"], "lumora://localhost/index.html");
+  EXPECT_EQ(report["inlineScriptRan"], true);
+  EXPECT_EQ(report["servedPolicy"], shell::content_security_policy());
+  EXPECT_EQ(report["servedType"], "text/html");
+  EXPECT_TRUE(report["foreignFetch"].contains("err")) << report["foreignFetch"];
+  EXPECT_EQ(report["violations"], json::array({"connect-src https://example.com/data.json"}));
+
+  // Program commands through the real channel and dispatcher.
+  const json& info = report["systemInfo"]["ok"];
+  EXPECT_EQ(info["platform"], "linux");
+  EXPECT_EQ(info["webview_version"], fmt::format("{}.{}.{}", webkit_get_major_version(), webkit_get_minor_version(),
+                                                 webkit_get_micro_version()));
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "data/com.brindlecove.lumorastudio/metadata.db"));
+  EXPECT_EQ(report["unknown"]["err"], "Command no_such_command not found");
+  EXPECT_EQ(report["rawBody"]["err"],
+            "invalid args `projectId` for command `open_project`: command open_project expected a value for key "
+            "projectId but the IPC call used a bytes payload");
+
+  // The grant, and what the platform lacks.
+  EXPECT_EQ(report["sql"]["err"], "Command plugin:sql|execute not allowed by ACL");
+  EXPECT_EQ(report["confirm"]["err"], "Command plugin:dialog|confirm not allowed by ACL");
+  EXPECT_EQ(report["unsupported"]["err"], "plugin:tray|new is not supported on this platform");
+  EXPECT_EQ(report["setTitle"]["ok"], nullptr);
+  EXPECT_EQ(report["title"]["ok"], "Lumora Studio \u2014 test");
+  EXPECT_EQ(report["innerSize"]["ok"], (json{{"height", 900}, {"width", 1440}}));
+  EXPECT_EQ(report["resizable"]["ok"], true);
+
+  // The web view stays on the application's own origin.
+  EXPECT_EQ(report["opaqueFrame"], "\"Command get_system_info not allowed by ACL\"");
+  EXPECT_EQ(report["newWindow"], "refused");
+  EXPECT_EQ(report["pageAfterNavigation"], "lumora://localhost/index.html");
+}
+
+}  // namespace
+}  // namespace lumora::testing

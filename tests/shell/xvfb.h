@@ -1,0 +1,44 @@
+#pragma once
+// Test support for the window: a private X server, and a run of the shell probe on it.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace lumora::testing {
+
+// An Xvfb server on a display number it picks itself (-displayfd); stopped on destruction.
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool running() const { return pid_ > 0 && !display_.empty(); }
+  const std::string& display() const { return display_; }  // ":N"
+  const std::string& error() const { return error_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string error_;
+};
+
+struct ProbeRun {
+  std::vector<std::string> lines;  // what the probe printed, one message per line
+  int exit_status = -1;            // -1 when it did not exit normally
+  bool timed_out = false;
+  std::chrono::steady_clock::duration until_first_line{};
+};
+
+// Runs lumora-shell-probe with `script` on `display`, HOME and the XDG folders under
+// `home`, collects its output until it (and the web processes sharing its output) ends,
+// and kills its process group when `limit` passes first.
+ProbeRun run_shell_probe(const std::string& display, const std::filesystem::path& home,
+                         const std::filesystem::path& script, std::chrono::seconds limit);
+
+}  // namespace lumora::testing
