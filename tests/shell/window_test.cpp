@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+
 #include <fmt/format.h>
 #include <webkit2/webkit2.h>
 
@@ -59,6 +62,37 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
   EXPECT_EQ(report["opaqueFrame"], "\"Command get_system_info not allowed by ACL\"");
   EXPECT_EQ(report["newWindow"], "refused");
   EXPECT_EQ(report["pageAfterNavigation"], "lumora://localhost/index.html");
+}
+
+TEST(Window, StartFailuresAreFatal) {
+  const XvfbServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  struct Case {
+    const char* name;
+    bool with_display;
+    bool data_folder_is_a_file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no display", false, false, "Error while running Lumora Studio: cannot open the display"},
+      {"data folder is a file", true, true, "Failed to initialise application state: Not a directory (os error 20)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir home;
+    if (c.data_folder_is_a_file) {
+      std::filesystem::create_directories(home.path() / "data");
+      std::ofstream(home.path() / "data/com.brindlecove.lumorastudio") << "not a folder";
+    }
+    const ProbeRun run = run_program({LUMORA_STUDIO_PATH}, home.path(),
+                                     {{"DISPLAY", c.with_display ? x.display() : std::string()}}, true,
+                                     std::chrono::seconds(60));
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.term_signal, SIGABRT);
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), c.message), run.lines.end())
+        << ::testing::PrintToString(run.lines);
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "data/com.brindlecove.lumorastudio/metadata.db"));
+  }
 }
 
 }  // namespace

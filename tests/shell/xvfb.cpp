@@ -47,7 +47,9 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
     const auto name = text.substr(0, text.find('='));
     if (!overrides.contains(name)) out.push_back(text);
   }
-  for (const auto& [name, value] : overrides) out.push_back(name + "=" + value);
+  for (const auto& [name, value] : overrides) {
+    if (!value.empty()) out.push_back(name + "=" + value);
+  }
   return out;
 }
 
@@ -103,33 +105,36 @@ XvfbServer::~XvfbServer() {
   waitpid(pid_, &status, 0);
 }
 
-ProbeRun run_shell_probe(const std::string& display, const std::filesystem::path& home,
-                         const std::filesystem::path& script, std::chrono::seconds limit) {
+ProbeRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& home,
+                     std::vector<std::pair<std::string, std::string>> overrides, bool with_stderr,
+                     std::chrono::seconds limit) {
   ProbeRun run;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  if (with_stderr) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  // Its own process group, so a timeout also stops the web process it started.
+  // Its own process group, so a timeout also stops the web processes it started.
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
 
-  auto environment = environment_with({{"DISPLAY", display},
-                                       {"HOME", home.string()},
-                                       {"XDG_DATA_HOME", (home / "data").string()},
-                                       {"XDG_CONFIG_HOME", (home / "config").string()},
-                                       {"XDG_CACHE_HOME", (home / "cache").string()},
-                                       {"NO_AT_BRIDGE", "1"},
-                                       {"WAYLAND_DISPLAY", ""}});
-  std::vector<std::string> args = {LUMORA_SHELL_PROBE_PATH, script.string()};
-  auto argv = pointers(args);
-  auto envp = pointers(environment);
+  std::map<std::string, std::string> changes = {{"HOME", home.string()},
+                                                {"XDG_DATA_HOME", (home / "data").string()},
+                                                {"XDG_CONFIG_HOME", (home / "config").string()},
+                                                {"XDG_CACHE_HOME", (home / "cache").string()},
+                                                {"NO_AT_BRIDGE", "1"},
+                                                {"WAYLAND_DISPLAY", ""}};
+  for (auto& [name, value] : overrides) changes[name] = std::move(value);
+  auto environment = environment_with(changes);
+  std::vector<std::string> args = argv;
+  auto arg_pointers = pointers(args);
+  auto env_pointers = pointers(environment);
   pid_t pid = -1;
   const auto started = Clock::now();
-  const int failed = posix_spawn(&pid, LUMORA_SHELL_PROBE_PATH, &actions, &attributes, argv.data(), envp.data());
+  const int failed = posix_spawn(&pid, args.front().c_str(), &actions, &attributes, arg_pointers.data(), env_pointers.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(fds[1]);
@@ -149,11 +154,17 @@ ProbeRun run_shell_probe(const std::string& display, const std::filesystem::path
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.term_signal = WTERMSIG(status);
 
   std::size_t start = 0;
   for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
     run.lines.push_back(output.substr(start, end - start));
   return run;
+}
+
+ProbeRun run_shell_probe(const std::string& display, const std::filesystem::path& home,
+                         const std::filesystem::path& script, std::chrono::seconds limit) {
+  return run_program({LUMORA_SHELL_PROBE_PATH, script.string()}, home, {{"DISPLAY", display}}, false, limit);
 }
 
 }  // namespace lumora::testing

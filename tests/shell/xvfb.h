@@ -29,15 +29,22 @@ class XvfbServer {
 };
 
 struct ProbeRun {
-  std::vector<std::string> lines;  // what the probe printed, one message per line
+  std::vector<std::string> lines;  // what the program printed, one message per line
   int exit_status = -1;            // -1 when it did not exit normally
+  int term_signal = 0;             // the signal that ended it, if one did
   bool timed_out = false;
   std::chrono::steady_clock::duration until_first_line{};
 };
 
-// Runs lumora-shell-probe with `script` on `display`, HOME and the XDG folders under
-// `home`, collects its output until it (and the web processes sharing its output) ends,
-// and kills its process group when `limit` passes first.
+// Runs a program with the environment changed by `overrides` (an empty value removes
+// the variable), HOME and the XDG folders under `home`; collects its standard output
+// (and its standard error too when `with_stderr`) until it and the processes sharing its
+// output end, and kills its process group when `limit` passes first.
+ProbeRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& home,
+                     std::vector<std::pair<std::string, std::string>> overrides, bool with_stderr,
+                     std::chrono::seconds limit);
+
+// Runs lumora-shell-probe with `script` on `display` (see run_program).
 ProbeRun run_shell_probe(const std::string& display, const std::filesystem::path& home,
                          const std::filesystem::path& script, std::chrono::seconds limit);
 

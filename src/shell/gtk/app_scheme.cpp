@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include <spdlog/spdlog.h>
+
+#include "app/logging.h"
 #include "shell/asset_serving.h"
 #include "shell/config.h"
 
@@ -37,6 +40,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     finish_scheme_request(request, SchemeAnswer{404, "text/plain", "not found", {}});
     return;
   }
+  shell_logger()->debug("serving {} as {}", path != nullptr ? path : "", served->path);
   SchemeAnswer answer{200, std::move(served->media_type), std::move(served->bytes), {}};
   if (served->content_security_policy)
     answer.headers.emplace_back("Content-Security-Policy", std::move(*served->content_security_policy));

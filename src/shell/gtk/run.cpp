@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "app/fatal.h"
 #include "app/init_app_state.h"
@@ -47,7 +48,10 @@ shell::ShellContext build_context_on_large_stack() {
 
 }  // namespace
 
-void setup_app(shell::AppHandle& app) { app.manage(init_app_state()); }
+void setup_app(shell::AppHandle& app) {
+  app.manage(init_app_state());
+  shell_logger()->debug("application state registered");
+}
 
 void run() { shell::run_with_hooks({}); }
 
