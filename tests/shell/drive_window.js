@@ -8,6 +8,11 @@
   };
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+  // The start page's own module shows what its command calls answered.
+  for (let i = 0; i < 100 && document.querySelectorAll("#system dd").length === 0; ++i) await sleep(50);
+  report.shownSystem = Array.from(document.querySelectorAll("#system dd"), (node) => node.textContent);
+  report.shownProjectsStatus = document.getElementById("projects-status").textContent;
+
   report.page = location.href;
   report.inlineScriptRan = document.documentElement.dataset.theme !== undefined;
 

@@ -38,6 +38,10 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
   EXPECT_TRUE(report["foreignFetch"].contains("err")) << report["foreignFetch"];
   EXPECT_EQ(report["violations"], json::array({"connect-src https://example.com/data.json"}));
 
+  // The front end's own script ran and showed its answers as text.
+  EXPECT_EQ(report["shownSystem"].front(), "linux");
+  EXPECT_NE(report["shownProjectsStatus"], "Loading projects…");
+
   // Program commands through the real channel and dispatcher.
   const json& info = report["systemInfo"]["ok"];
   EXPECT_EQ(info["platform"], "linux");

@@ -62,7 +62,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(Lifetime lifetime) : lifetime_(lifetime) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = std::strerror(errno);
@@ -75,6 +75,7 @@ XvfbServer::XvfbServer() {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+  if (lifetime_ == Lifetime::until_last_client) args.emplace_back("-terminate");
   auto argv = pointers(args);
   const int failed = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -99,7 +100,7 @@ XvfbServer::XvfbServer() {
 }
 
 XvfbServer::~XvfbServer() {
-  if (pid_ <= 0) return;
+  if (pid_ <= 0 || lifetime_ == Lifetime::until_last_client) return;
   kill(pid_, SIGTERM);
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -126,6 +127,7 @@ ProbeRun run_program(const std::vector<std::string>& argv, const std::filesystem
                                                 {"XDG_CONFIG_HOME", (home / "config").string()},
                                                 {"XDG_CACHE_HOME", (home / "cache").string()},
                                                 {"NO_AT_BRIDGE", "1"},
+                                                {"DBUS_SESSION_BUS_ADDRESS", kNoSessionBus},
                                                 {"WAYLAND_DISPLAY", ""}};
   for (auto& [name, value] : overrides) changes[name] = std::move(value);
   auto environment = environment_with(changes);

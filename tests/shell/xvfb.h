@@ -10,10 +10,18 @@
 
 namespace lumora::testing {
 
-// An Xvfb server on a display number it picks itself (-displayfd); stopped on destruction.
+// A session bus address that leads nowhere: without it, GLib would autolaunch a bus whose
+// launcher stays connected to the X server and outlives the test.
+inline constexpr const char* kNoSessionBus = "unix:path=/nonexistent/lumora-test-bus";
+
+// An Xvfb server on a display number it picks itself (-displayfd). By default it is
+// stopped on destruction. A process that uses the display itself (GTK in the test process)
+// asks for `until_last_client` instead: the server ends by itself once its last client,
+// this process, has gone, so GTK never sees its connection cut while it still runs.
 class XvfbServer {
  public:
-  XvfbServer();
+  enum class Lifetime { owner, until_last_client };
+  explicit XvfbServer(Lifetime lifetime = Lifetime::owner);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -23,6 +31,7 @@ class XvfbServer {
   const std::string& error() const { return error_; }
 
  private:
+  Lifetime lifetime_;
   pid_t pid_ = -1;
   std::string display_;
   std::string error_;
