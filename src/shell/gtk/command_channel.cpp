@@ -100,8 +100,10 @@ void CommandChannel::handle(WebKitURISchemeRequest* request) {
     return;
   }
 
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  std::string name = percent_decode(path != nullptr && *path == '/' ? path + 1 : (path != nullptr ? path : ""));
+  const char* path_text = webkit_uri_scheme_request_get_path(request);
+  std::string_view path = path_text != nullptr ? path_text : "";
+  if (path.starts_with('/')) path.remove_prefix(1);
+  const std::string name = percent_decode(path);
   if (method != "POST") {
     finish_scheme_request(request, scheme_answer(error_answer("the command channel takes POST requests"), origin));
     return;
