@@ -33,7 +33,15 @@
   report.setTitle = await settle(invoke("plugin:window|set_title", { title: "Lumora Studio \u2014 test" }));
   report.title = await settle(invoke("plugin:window|title", {}));
   report.innerSize = await settle(invoke("plugin:window|inner_size", {}));
+  report.innerPosition = await settle(invoke("plugin:window|inner_position", {}));
   report.resizable = await settle(invoke("plugin:window|is_resizable", {}));
+  const sizeAfter = async (width, height) => {
+    await invoke("plugin:window|set_size", { width, height });
+    await sleep(400);
+    return (await settle(invoke("plugin:window|inner_size", {}))).ok;
+  };
+  report.resizedLarger = await sizeAfter(1200, 800);
+  report.resizedBelowMinimum = await sizeAfter(800, 500);
 
   // A frame with an opaque origin calls the channel directly.
   report.opaqueFrame = await new Promise((resolve) => {

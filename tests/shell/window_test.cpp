@@ -60,7 +60,11 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
   EXPECT_EQ(report["setTitle"]["ok"], nullptr);
   EXPECT_EQ(report["title"]["ok"], "Lumora Studio \u2014 test");
   EXPECT_EQ(report["innerSize"]["ok"], (json{{"height", 900}, {"width", 1440}}));
+  // Centred on the 1920 x 1080 screen (Xvfb runs no window manager, so no frame).
+  EXPECT_EQ(report["innerPosition"]["ok"], (json{{"x", (1920 - 1440) / 2}, {"y", (1080 - 900) / 2}}));
   EXPECT_EQ(report["resizable"]["ok"], true);
+  EXPECT_EQ(report["resizedLarger"], (json{{"height", 800}, {"width", 1200}}));
+  EXPECT_EQ(report["resizedBelowMinimum"], (json{{"height", 680}, {"width", 1024}}));
 
   // The web view stays on the application's own origin.
   EXPECT_EQ(report["opaqueFrame"], "\"Command get_system_info not allowed by ACL\"");
