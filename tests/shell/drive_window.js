@@ -35,10 +35,16 @@
   report.innerSize = await settle(invoke("plugin:window|inner_size", {}));
   report.innerPosition = await settle(invoke("plugin:window|inner_position", {}));
   report.resizable = await settle(invoke("plugin:window|is_resizable", {}));
+  // The new size arrives with the X server's answer: wait until it differs from the old one.
   const sizeAfter = async (width, height) => {
+    const before = JSON.stringify(await invoke("plugin:window|inner_size", {}));
     await invoke("plugin:window|set_size", { width, height });
-    await sleep(400);
-    return (await settle(invoke("plugin:window|inner_size", {}))).ok;
+    for (let i = 0; i < 60; ++i) {
+      await sleep(50);
+      const now = await invoke("plugin:window|inner_size", {});
+      if (JSON.stringify(now) !== before) return now;
+    }
+    return "unchanged";
   };
   report.resizedLarger = await sizeAfter(1200, 800);
   report.resizedBelowMinimum = await sizeAfter(800, 500);

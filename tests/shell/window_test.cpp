@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -22,12 +23,17 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
   ASSERT_TRUE(x.running()) << x.error();
   const TempDir home;
 
+  // The shell's debug lines go to stdout beside the script's report.
   const ProbeRun run = run_shell_probe(x.display(), home.path(), LUMORA_SHELL_TEST_DIR "/drive_window.js",
-                                       std::chrono::seconds(90));
+                                       std::chrono::seconds(90), {{"SPDLOG_LEVEL", "shell=debug"}, {"NO_COLOR", "1"}});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0) << "closing the window ends the process with status 0";
-  ASSERT_EQ(run.lines.size(), 1u);
-  const json report = json::parse(run.lines.front());
+  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
+  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
+  const json report = json::parse(*report_line);
+  const auto logged = [&](std::string_view text) {
+    return std::ranges::any_of(run.lines, [&](const std::string& l) { return l.ends_with(text); });
+  };
   ASSERT_FALSE(report.contains("driverFailed")) << report.dump();
 
   // The page came from the embedded table under the policy; inline script ran.
@@ -70,6 +76,8 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
   EXPECT_EQ(report["opaqueFrame"], "\"Command get_system_info not allowed by ACL\"");
   EXPECT_EQ(report["newWindow"], "refused");
   EXPECT_EQ(report["pageAfterNavigation"], "lumora://localhost/index.html");
+  EXPECT_TRUE(logged("[shell] [debug] refused navigation to https://example.com/elsewhere"));
+  EXPECT_TRUE(logged("[shell] [debug] refused get_system_info from null"));
 }
 
 TEST(Window, StartFailuresAreFatal) {

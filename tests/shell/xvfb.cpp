@@ -165,8 +165,10 @@ ProbeRun run_program(const std::vector<std::string>& argv, const std::filesystem
 }
 
 ProbeRun run_shell_probe(const std::string& display, const std::filesystem::path& home,
-                         const std::filesystem::path& script, std::chrono::seconds limit) {
-  return run_program({LUMORA_SHELL_PROBE_PATH, script.string()}, home, {{"DISPLAY", display}}, false, limit);
+                         const std::filesystem::path& script, std::chrono::seconds limit,
+                         std::vector<std::pair<std::string, std::string>> overrides) {
+  overrides.emplace_back("DISPLAY", display);
+  return run_program({LUMORA_SHELL_PROBE_PATH, script.string()}, home, std::move(overrides), false, limit);
 }
 
 }  // namespace lumora::testing

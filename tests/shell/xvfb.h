@@ -55,6 +55,7 @@ ProbeRun run_program(const std::vector<std::string>& argv, const std::filesystem
 
 // Runs lumora-shell-probe with `script` on `display` (see run_program).
 ProbeRun run_shell_probe(const std::string& display, const std::filesystem::path& home,
-                         const std::filesystem::path& script, std::chrono::seconds limit);
+                         const std::filesystem::path& script, std::chrono::seconds limit,
+                         std::vector<std::pair<std::string, std::string>> overrides = {});
 
 }  // namespace lumora::testing
