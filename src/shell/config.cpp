@@ -18,13 +18,9 @@ constexpr CspDirective kDirectives[] = {
     {"child-src", "'self' blob:"},
 };
 
-constexpr std::string_view kUnmodified[] = {"style-src", "script-src"};
-
 }  // namespace
 
 std::span<const CspDirective> csp_directives() { return kDirectives; }
-
-std::span<const std::string_view> csp_unmodified_directives() { return kUnmodified; }
 
 std::string content_security_policy() {
   std::string policy;

@@ -23,7 +23,6 @@ struct PackageInfo {
 inline constexpr std::string_view kAppScheme = "lumora";
 inline constexpr std::string_view kAppOrigin = "lumora://localhost";
 inline constexpr std::string_view kIpcScheme = "ipc";
-inline constexpr std::string_view kIpcOrigin = "ipc://localhost";
 
 struct WindowConfig {
   std::string_view label = "main";
@@ -48,15 +47,13 @@ struct CspDirective {
 // The ten directives in their configured order.
 std::span<const CspDirective> csp_directives();
 
-// Directive names the shell must never add nonce or hash sources to.
-std::span<const std::string_view> csp_unmodified_directives();
-
 // The configured policy: each directive as name, a space and its sources, joined by "; ".
 std::string content_security_policy();
 
-// The "Content-Security-Policy" header of every HTML answer. The shell adds no hash or
-// nonce sources (it has none: the embedded table carries no inline hashes), so the header
-// is the configured policy.
+// The "Content-Security-Policy" header of every HTML answer. The shell adds no nonce or
+// hash sources to any directive (the embedded table carries no hashes), so the header is
+// the configured policy and 'unsafe-inline' stays in force for script-src and style-src,
+// as it must (a nonce or hash source would make the browser ignore it).
 const std::string& csp_header();
 
 }  // namespace lumora::shell
