@@ -1,0 +1,116 @@
+#include "shell/gtk/main_window.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "app/logging.h"
+#include "shell/uri_text.h"
+#include "shell/window_icon.h"
+
+namespace lumora::shell {
+
+namespace {
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    shell_logger()->debug("refused a new window");
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (is_allowed_navigation(uri != nullptr ? uri : "")) return FALSE;
+  shell_logger()->debug("refused navigation to {}", uri != nullptr ? uri : "");
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_destroy(GtkWidget*, gpointer) { end_process(); }
+
+struct MessageHook {
+  std::function<void(std::string)> on_message;
+};
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* text = jsc_value_to_string(value);
+  static_cast<MessageHook*>(data)->on_message(text != nullptr ? text : "");
+  g_free(text);
+}
+
+void add_script(WebKitUserContentManager* manager, std::string_view source, WebKitUserScriptInjectionTime when) {
+  const std::string text(source);
+  WebKitUserScript* script =
+      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+void set_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
+  GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize, kWindowIconSize,
+                                              kWindowIconSize * 4);
+  g_bytes_unref(bytes);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+}
+
+}  // namespace
+
+bool is_allowed_navigation(std::string_view uri) {
+  if (origin_of(uri) == kAppOrigin) return true;
+  return uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("blob:") || uri.starts_with("data:");
+}
+
+Result<MainWindow> create_main_window(const ShellContext& context, WebKitWebContext* web_context, const ShellHooks& hooks) {
+  const WindowConfig& config = context.window;
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  for (const auto& script : context.global_scripts) add_script(manager, script.source, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  for (const auto& script : hooks.user_scripts) add_script(manager, script, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  if (!hooks.message_handler.empty()) {
+    const std::string signal = "script-message-received::" + hooks.message_handler;
+    g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_script_message), new MessageHook{hooks.on_message});
+    webkit_user_content_manager_register_script_message_handler(manager, hooks.message_handler.c_str());
+  }
+
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", manager, nullptr));
+  g_object_unref(manager);
+  if (view == nullptr) return fail("the web view could not be created");
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, config.devtools);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (window == nullptr) return fail("the window could not be created");
+  const std::string title(config.title);
+  gtk_window_set_title(window, title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  GdkGeometry limits{};
+  limits.min_width = config.min_width;
+  limits.min_height = config.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  if (config.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_deletable(window, config.closable);
+  set_icon(window, context.window_icon);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
+
+  const std::string start = fmt::format("{}/{}", kAppOrigin, config.start_page);
+  webkit_web_view_load_uri(view, start.c_str());
+  if (config.visible) gtk_widget_show_all(GTK_WIDGET(window));
+  if (config.focused) gtk_window_present(window);
+  return MainWindow{window, view};
+}
+
+}  // namespace lumora::shell

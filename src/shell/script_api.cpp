@@ -1,0 +1,87 @@
+#include "shell/script_api.h"
+
+namespace lumora::shell {
+
+namespace {
+
+constexpr std::string_view kShellScript = R"js((function () {
+  "use strict";
+  if (window.__LUMORA__) return;
+  const channel = "ipc://localhost/";
+
+  async function invoke(command, args) {
+    const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    const response = await fetch(channel + encodeURIComponent(command), {
+      method: "POST",
+      body: raw ? args : JSON.stringify(args === undefined ? {} : args),
+      headers: { "Content-Type": raw ? "application/octet-stream" : "application/json" },
+    });
+    const type = response.headers.get("Content-Type") || "";
+    if (response.ok && type.startsWith("application/octet-stream")) return response.arrayBuffer();
+    const text = await response.text();
+    const value = text === "" ? null : JSON.parse(text);
+    if (!response.ok) throw value;
+    return value;
+  }
+
+  const windowCall = (command) => (args) => invoke("plugin:window|" + command, args || {});
+  const windowCommands = ["close", "maximize", "minimize", "set_focus", "set_size", "set_title",
+    "start_dragging", "is_maximized", "is_minimized", "is_focused", "is_visible", "is_fullscreen",
+    "is_resizable", "is_decorated", "title", "inner_size", "outer_size", "inner_position",
+    "outer_position", "scale_factor", "internal_toggle_maximize"];
+  const lumoraWindow = {};
+  for (const command of windowCommands) lumoraWindow[command] = windowCall(command);
+
+  Object.defineProperty(window, "__LUMORA__", {
+    value: { core: Object.freeze({ invoke }), window: Object.freeze(lumoraWindow) },
+    writable: false, configurable: false, enumerable: false,
+  });
+})();
+)js";
+
+constexpr std::string_view kDialogScript = R"js((function () {
+  "use strict";
+  const lumora = window.__LUMORA__;
+  if (!lumora) return;
+  const invoke = lumora.core.invoke;
+  const message = (text, options) =>
+    invoke("plugin:dialog|message", Object.assign({}, options || {}, { message: String(text) }));
+  lumora.dialog = Object.freeze({
+    message,
+    ask: (text, options) => message(text, Object.assign({ buttons: "YesNo" }, options || {})),
+    confirm: (text, options) => message(text, Object.assign({ buttons: "OkCancel" }, options || {})),
+    open: (options) => invoke("plugin:dialog|open", options || {}),
+    save: (options) => invoke("plugin:dialog|save", options || {}),
+  });
+  window.alert = (text) => {
+    message(text === undefined ? "" : text).catch((error) => console.error(error));
+  };
+  window.confirm = (text) => invoke("plugin:dialog|confirm", { message: String(text === undefined ? "" : text) });
+})();
+)js";
+
+constexpr std::string_view kSqlScript = R"js((function () {
+  "use strict";
+  const lumora = window.__LUMORA__;
+  if (!lumora) return;
+  const invoke = lumora.core.invoke;
+  lumora.sql = Object.freeze({
+    load: (db) => invoke("plugin:sql|load", { db }),
+    execute: (db, query, values) => invoke("plugin:sql|execute", { db, query, values: values || [] }),
+    select: (db, query, values) => invoke("plugin:sql|select", { db, query, values: values || [] }),
+    close: (db) => invoke("plugin:sql|close", { db }),
+  });
+})();
+)js";
+
+constexpr GlobalScript kScripts[] = {
+    {"shell", kShellScript},
+    {"dialog", kDialogScript},
+    {"sql", kSqlScript},
+};
+
+}  // namespace
+
+std::span<const GlobalScript> global_api_scripts() { return kScripts; }
+
+}  // namespace lumora::shell
