@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "util/atomic_file.h"
 #include "util/os_error.h"
 
 namespace lumora {
@@ -54,24 +55,6 @@ Status copy_contents(int from, int to) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int UniqueFd::release() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 Result<UniqueFd> open_no_follow(const fs::path& path, bool for_writing) {
   const int fd = ::open(path.c_str(), (for_writing ? O_WRONLY : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return fail(last_os_error_text());
@@ -117,13 +100,8 @@ Result<std::string> read_whole_file(const fs::path& path) {
 }
 
 Status write_file_replacing(const fs::path& target, std::span<const std::uint8_t> bytes) {
-  LUMORA_TRY(auto temporary, create_temporary_beside(target));
-  auto& [fd, temporary_path] = temporary;
-  if (auto written = write_all_at(fd.get(), 0, bytes); !written) {
-    remove_file_quietly(temporary_path);
-    return written;
-  }
-  return finish_temporary(std::move(fd), temporary_path, target);
+  return write_file_atomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               {.new_file_mode = 0600});
 }
 
 Status move_file_replacing(const fs::path& source, const fs::path& target) {

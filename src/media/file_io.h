@@ -12,26 +12,9 @@
 #include <string>
 
 #include "util/result.h"
+#include "util/unique_fd.h"
 
 namespace lumora {
-
-// An owned file descriptor, closed on destruction.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-
-  int get() const { return fd_; }
-  int release();
-
- private:
-  int fd_ = -1;
-};
 
 // Opens an existing regular file for reading or writing; a link in the last component is
 // refused (ELOOP).
@@ -47,8 +30,8 @@ Status write_all_at(int fd, std::uint64_t offset, std::span<const std::uint8_t> 
 // The whole file.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
-// Writes `bytes` to a new private file beside `target` and renames it over `target`, so a
-// reader sees either the old file or the whole new one. Nothing is left behind on failure.
+// Writes `bytes` to a new private (0600) file beside `target` and renames it over `target`
+// (util/atomic_file.h), so a reader sees either the old file or the whole new one.
 Status write_file_replacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
 // Moves `source` over `target` by renaming it; when that fails (another file system), copies

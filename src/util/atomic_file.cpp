@@ -106,7 +106,8 @@ Status write_file_atomically(const fs::path& target, std::string_view contents, 
   UniqueFd file;
   for (int attempt = 0; attempt < kTempNameAttempts && !file; ++attempt) {
     temp_name = "." + stem + "." + random_hex16() + ".tmp";
-    file = UniqueFd(::openat(dir.get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    file = UniqueFd(::openat(dir.get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             static_cast<mode_t>(options.new_file_mode)));
     if (!file && errno != EEXIST) return fail(last_os_error_text());
   }
   if (!file) return fail(os_error_text(EEXIST));

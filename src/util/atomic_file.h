@@ -16,8 +16,8 @@
 //   following links, so a folder swapped for a link after the caller checked it fails
 //   ("Not a directory (os error 20)") instead of redirecting the write.
 //   Use it with canonical folder paths only (they hold no links).
-// - A new file gets mode 0666 less the umask; an existing regular file keeps its
-//   permission bits.
+// - A new file gets `new_file_mode` (default 0666) less the umask; an existing regular
+//   file keeps its permission bits.
 // - On any failure the temporary file is removed, `target` is left as it was, and the
 //   error is the operating system's text ("No space left on device (os error 28)").
 // - Thread-safe; concurrent writers of one target each install a complete file, the last
@@ -32,6 +32,8 @@ namespace lumora {
 
 struct AtomicWriteOptions {
   bool refuse_links_in_folder = false;
+  // Mode of a new file (less the umask); 0600 for files only this user may read.
+  unsigned new_file_mode = 0666;
 };
 
 Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,

@@ -26,6 +26,8 @@ class UniqueFd {
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
+  // Gives up ownership without closing.
+  int release() { return std::exchange(fd_, -1); }
   // Closes now; the error of close(2) is the caller's to judge (0 or an errno value).
   int close_now() {
     if (fd_ < 0) return 0;
