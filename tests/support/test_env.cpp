@@ -31,6 +31,15 @@ std::string read_test_file(const std::filesystem::path& path) {
   return bytes ? std::move(*bytes) : std::string();
 }
 
+std::string byte_array(std::string_view bytes) {
+  std::string out = "[";
+  for (unsigned char c : bytes) {
+    if (out.size() > 1) out += ',';
+    out += std::to_string(c);
+  }
+  return out + "]";
+}
+
 void use_folders_under(const std::filesystem::path& root, bool with_documents) {
   const auto home = root / "home";
   std::filesystem::create_directories(home / ".config");

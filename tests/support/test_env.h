@@ -59,6 +59,9 @@ class TestApp {
 void write_test_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_test_file(const std::filesystem::path& path);
 
+// The JSON form of a `bytes` argument: an array of integers 0..255.
+std::string byte_array(std::string_view bytes);
+
 // Points HOME, XDG_DATA_HOME and XDG_CONFIG_HOME into `root`; writes user-dirs.dirs with
 // a Documents folder when asked.
 void use_folders_under(const std::filesystem::path& root, bool with_documents);

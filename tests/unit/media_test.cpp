@@ -18,14 +18,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kAbcHash = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
-std::string byte_array(std::string_view bytes) {
-  std::string out = "[";
-  for (unsigned char c : bytes) {
-    if (out.size() > 1) out += ',';
-    out += std::to_string(c);
-  }
-  return out + "]";
-}
+using testing::byte_array;
 
 std::string import_args(std::string_view bytes, std::string_view filename = "a.png",
                         std::string_view mime = "image/png") {

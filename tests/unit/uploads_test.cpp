@@ -19,14 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string byte_array(std::string_view bytes) {
-  std::string out = "[";
-  for (unsigned char c : bytes) {
-    if (out.size() > 1) out += ',';
-    out += std::to_string(c);
-  }
-  return out + "]";
-}
+using testing::byte_array;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
