@@ -33,9 +33,9 @@ std::string read_test_file(const std::filesystem::path& path) {
 
 std::string byte_array(std::string_view bytes) {
   std::string out = "[";
-  for (unsigned char c : bytes) {
+  for (const char c : bytes) {
     if (out.size() > 1) out += ',';
-    out += std::to_string(c);
+    out += std::to_string(static_cast<unsigned char>(c));
   }
   return out + "]";
 }
