@@ -35,46 +35,50 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 }  // namespace
 
 Result<std::vector<std::uint8_t>> decode_byte_array(std::string_view text) {
-  std::size_t pos = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
   const auto skip_ws = [&] {
-    while (pos < text.size() && is_space(text[pos])) ++pos;
+    while (p < end && is_space(*p)) ++p;
   };
   skip_ws();
-  if (pos >= text.size() || text[pos] != '[') return fail(byte_array_reason(text));
-  ++pos;
+  if (p == end || *p != '[') return fail(byte_array_reason(text));
+  ++p;
   std::vector<std::uint8_t> out;
   // One element per comma at most: reserve once, so the buffer is never copied.
-  out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
+  out.reserve(static_cast<std::size_t>(std::count(p, end, ',')) + 1);
   skip_ws();
-  if (pos < text.size() && text[pos] == ']') {
-    ++pos;
+  if (p < end && *p == ']') {
+    ++p;
   } else {
     while (true) {
       skip_ws();
-      const std::size_t start = pos;
+      const char* const start = p;
       unsigned value = 0;
-      while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 4) {
-        value = value * 10 + static_cast<unsigned>(text[pos] - '0');
-        ++pos;
+      while (p < end && *p >= '0' && *p <= '9' && p - start < 4) {
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
       }
-      const std::size_t digits = pos - start;
-      const bool leading_zero = digits > 1 && text[start] == '0';
-      if (digits == 0 || digits > 3 || leading_zero || value > 255) return fail(byte_array_reason(text));
+      const auto digits = p - start;
+      if (digits == 0 || digits > 3 || (digits > 1 && *start == '0') || value > 255) return fail(byte_array_reason(text));
       out.push_back(static_cast<std::uint8_t>(value));
-      skip_ws();
-      if (pos < text.size() && text[pos] == ',') {
-        ++pos;
+      if (p < end && *p == ',') {  // the common case: no blanks between elements
+        ++p;
         continue;
       }
-      if (pos < text.size() && text[pos] == ']') {
-        ++pos;
+      skip_ws();
+      if (p < end && *p == ',') {
+        ++p;
+        continue;
+      }
+      if (p < end && *p == ']') {
+        ++p;
         break;
       }
       return fail(byte_array_reason(text));
     }
   }
   skip_ws();
-  if (pos != text.size()) return fail(byte_array_reason(text));
+  if (p != end) return fail(byte_array_reason(text));
   return out;
 }
 

@@ -171,6 +171,20 @@ class Scanner {
     }
   }
 
+  // Arrays of plain integers (byte arrays) are the bulk of large bodies: a valid integer
+  // without fraction or exponent is skipped in one tight loop. Anything else is left for
+  // skip_value, which also reports the errors.
+  bool skip_plain_integer() {
+    std::size_t p = pos_;
+    const std::size_t size = text_.size();
+    while (p < size && text_[p] >= '0' && text_[p] <= '9') ++p;
+    const std::size_t digits = p - pos_;
+    if (digits == 0 || (digits > 1 && text_[pos_] == '0')) return false;
+    if (p < size && (text_[p] == '.' || text_[p] == 'e' || text_[p] == 'E')) return false;
+    pos_ = p;
+    return true;
+  }
+
   Status skip_container(int depth) {
     if (depth >= kMaxJsonDepth)
       return error(fmt::format("recursion limit exceeded: more than {} nested arrays or objects", kMaxJsonDepth));
@@ -188,7 +202,7 @@ class Scanner {
         LUMORA_CHECK(skip_string());
         LUMORA_CHECK(expect(':'));
       }
-      LUMORA_CHECK(skip_value(depth + 1));
+      if (object || !skip_plain_integer()) LUMORA_CHECK(skip_value(depth + 1));
       skip_ws();
       if (peek() == ',') {
         ++pos_;
