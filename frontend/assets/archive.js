@@ -21,8 +21,14 @@ export async function saveArchive() {
   }
 }
 
+// Writes the records, then links the library items the project used; an item that is no
+// longer in the library is named to the author.
 async function importRecords(records) {
-  await invoke("import_project", records);
+  const { project, pages, subsections, blocks } = records;
+  await invoke("import_project", { project, pages, subsections, blocks });
+  for (const mediaId of Array.isArray(records.mediaIds) ? records.mediaIds : []) {
+    await attempt(`link the media item ${mediaId}`, () => invoke("add_project_media", { projectId: project.id, mediaId }));
+  }
 }
 
 export async function openArchive() {

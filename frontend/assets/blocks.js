@@ -92,7 +92,7 @@ export function renderBlockEditor() {
   const nestedComponent = h("select", { name: "nestedComponent", "aria-label": "Component of the new block" },
     components.map(([k, label]) => h("option", { value: k }, label)));
 
-  form.append(
+  form.append(...[
     h("h3", {}, `${componentLabel(block.componentKey)} block`),
     h("label", { class: "field" }, "Component", componentSelect),
     h("label", { class: "field" }, "Reference (optional)", h("input", { name: "ref", value: block.ref ?? "" })),
@@ -116,7 +116,7 @@ export function renderBlockEditor() {
     h("h4", {}, "Add a block inside this one"),
     h("div", { class: "inline" }, nestedComponent, nestedSlot,
       button("Add inside", () => addBlock(block.pageId, nestedComponent.value,
-        { parentId: block.id, slot: nestedSlot.value.trim() || null }), { dataset: { action: "add-nested" } })));
+        { parentId: block.id, slot: nestedSlot.value.trim() || null }), { dataset: { action: "add-nested" } }))].flat());
   form.addEventListener("submit", (event) => { event.preventDefault(); saveBlock(block, form); });
   root.replaceChildren(form);
 }

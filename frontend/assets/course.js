@@ -22,12 +22,14 @@ export async function loadCourse() {
   changed();
 }
 
-// Every record of the open project, as import_project takes them.
+// Every record of the open project, as import_project takes them, and the ids of the
+// library items linked to it (which import_project does not read).
 export function courseRecords() {
   return {
     project: state.project,
     pages: state.pages,
     subsections: state.pages.flatMap((page) => state.subsections.get(page.id) ?? []),
     blocks: state.pages.flatMap((page) => state.blocks.get(page.id) ?? []),
+    mediaIds: state.projectMedia.map((item) => item.id),
   };
 }
