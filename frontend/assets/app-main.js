@@ -1,62 +1,52 @@
-// The start page: the project list and what the program runs on, through real command
-// calls. Everything that comes from the back end is put in as text, never as markup.
+// The authoring window: wires the panels to their modules and redraws on every change.
 
-const invoke = (command, args) => window.__LUMORA__.core.invoke(command, args);
+import { attempt } from "./api.js";
+import { buildAndSave, buildH5p, buildScorm } from "./build.js";
+import { openArchive, saveArchive, saveTextExport, showSnapshots, writeSnapshot } from "./archive.js";
+import { renderBlockEditor } from "./blocks.js";
+import { setUpMedia, showMedia } from "./media.js";
+import { setUpProjects } from "./projects.js";
+import { onChange, state } from "./state.js";
+import { showSystem } from "./system.js";
+import { renderTree } from "./tree.js";
+import { verifyProject } from "./verify.js";
 
-function element(tag, text) {
-  const node = document.createElement(tag);
-  if (text !== undefined) node.textContent = String(text);
-  return node;
+let lastProjectId = null;
+
+function showTab(name) {
+  for (const tab of document.querySelectorAll("[data-tab]")) tab.setAttribute("aria-selected", String(tab.dataset.tab === name));
+  for (const panel of document.querySelectorAll(".tab-panel")) panel.hidden = panel.id !== `tab-${name}`;
+  if (name === "media") showMedia();
+  if (name === "files" && state.project) showSnapshots();
 }
 
-function showError(statusNode, what, error) {
-  statusNode.classList.add("error");
-  statusNode.textContent = `Could not ${what}: ${typeof error === "string" ? error : String(error)}`;
-}
-
-function formatSeconds(seconds) {
-  return new Date(seconds * 1000).toLocaleString();
-}
-
-async function showProjects() {
-  const status = document.getElementById("projects-status");
-  const list = document.getElementById("projects");
-  try {
-    const projects = await invoke("list_projects", {});
-    list.replaceChildren();
-    for (const project of projects) {
-      const item = element("li", project.name);
-      item.append(element("small", `changed ${formatSeconds(project.updatedAt)}`));
-      list.append(item);
-    }
-    status.textContent = projects.length === 0 ? "No projects yet." : `${projects.length} project(s)`;
-  } catch (error) {
-    showError(status, "list the projects", error);
+function render() {
+  const workspace = document.getElementById("workspace");
+  workspace.hidden = !state.project;
+  document.getElementById("project-title").textContent = state.project ? state.project.name : "";
+  if (state.project && state.project.id !== lastProjectId) {
+    document.getElementById("build-result").replaceChildren();
+    document.getElementById("verify-status").textContent = "";
+    showTab("course");
   }
+  lastProjectId = state.project?.id ?? null;
+  renderTree();
+  renderBlockEditor();
 }
 
-const systemLabels = [
-  ["platform", "Platform"], ["os_version", "System"], ["kernel_version", "Kernel"],
-  ["cpu_brand", "Processor"], ["cpu_count", "Processors"], ["total_memory_mb", "Memory (MB)"],
-  ["app_version", "Lumora Studio"], ["webview_version", "Web view"],
-  ["data_dir", "Data folder"], ["output_dir", "Exports folder"],
-];
+const on = (id, action) => document.getElementById(id).addEventListener("click", () => attempt("finish that", action));
 
-async function showSystem() {
-  const status = document.getElementById("system-status");
-  const list = document.getElementById("system");
-  try {
-    const info = await invoke("get_system_info", {});
-    list.replaceChildren();
-    for (const [key, label] of systemLabels) {
-      if (!(key in info)) continue;
-      list.append(element("dt", label), element("dd", info[key]));
-    }
-    status.textContent = "";
-  } catch (error) {
-    showError(status, "read the system information", error);
-  }
-}
-
-showProjects();
+onChange(render);
+for (const tab of document.querySelectorAll("[data-tab]")) tab.addEventListener("click", () => showTab(tab.dataset.tab));
+on("verify", verifyProject);
+on("save-archive", saveArchive);
+on("open-archive", openArchive);
+on("export-text", () => saveTextExport("text"));
+on("export-json", () => saveTextExport("json"));
+on("write-snapshot", writeSnapshot);
+on("build-h5p", buildH5p);
+on("build-scorm", buildScorm);
+on("build-save", buildAndSave);
+setUpProjects();
+setUpMedia();
 showSystem();

@@ -1,0 +1,123 @@
+// lumora-frontend-probe: the shell probe with two more things a driving script can ask for,
+// so the front end can be driven end to end. A test tool, never installed.
+//
+//   LUMORA_PROBE_OUTPUT=<folder> lumora-frontend-probe <script.js>
+//
+// Messages the script posts with window.webkit.messageHandlers.lumoraProbe.postMessage:
+//   "dialog:<name>"  the next native file dialog is answered with <folder>/<name>: a save
+//                    dialog is given that folder and name, an open dialog that file; then
+//                    its accept button is pressed, as the author would;
+//   "shot:<name>"    the window as it is now is saved as a PNG image, <folder>/<name>;
+//   anything else    printed to stdout as one line, as lumora-shell-probe does.
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "shell/gtk/run.h"
+
+namespace {
+
+std::filesystem::path output_folder() {
+  const char* folder = std::getenv("LUMORA_PROBE_OUTPUT");
+  return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::current_path();
+}
+
+void print_line(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+template <class Widget>
+Widget* visible_toplevel(GType type, bool want_dialog) {
+  Widget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    auto* widget = GTK_WIDGET(item->data);
+    const bool is_dialog = GTK_IS_DIALOG(widget);
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type) && gtk_widget_get_visible(widget) && is_dialog == want_dialog)
+      found = reinterpret_cast<Widget*>(widget);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// The answers waiting for a dialog, all on the main thread (messages and timers both run there).
+std::deque<std::filesystem::path> pending_answers;
+GtkFileChooser* prepared = nullptr;
+
+// Fills the dialog in, then presses accept once the chooser shows the answer; the chooser
+// loads its folder asynchronously, so this is retried on every tick until it does.
+gboolean answer_dialogs(gpointer) {
+  if (pending_answers.empty()) return G_SOURCE_CONTINUE;
+  auto* dialog = visible_toplevel<GtkFileChooserDialog>(GTK_TYPE_FILE_CHOOSER_DIALOG, true);
+  if (dialog == nullptr) return G_SOURCE_CONTINUE;
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  const std::filesystem::path& answer = pending_answers.front();
+  const bool saving = gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE;
+  if (prepared != chooser) {
+    prepared = chooser;
+    if (saving) {
+      gtk_file_chooser_set_current_folder(chooser, answer.parent_path().c_str());
+      gtk_file_chooser_set_current_name(chooser, answer.filename().c_str());
+    } else {
+      gtk_file_chooser_set_filename(chooser, answer.c_str());
+    }
+    return G_SOURCE_CONTINUE;
+  }
+  gchar* shown = saving ? gtk_file_chooser_get_current_folder(chooser) : gtk_file_chooser_get_filename(chooser);
+  const bool ready = shown != nullptr && (saving || answer == shown);
+  g_free(shown);
+  GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  if (!ready || accept == nullptr) return G_SOURCE_CONTINUE;
+  pending_answers.pop_front();
+  prepared = nullptr;
+  gtk_button_clicked(GTK_BUTTON(accept));
+  return G_SOURCE_CONTINUE;
+}
+
+void save_screenshot(const std::filesystem::path& file) {
+  auto* window = visible_toplevel<GtkWindow>(GTK_TYPE_WINDOW, false);
+  GdkWindow* surface = window != nullptr ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  if (surface == nullptr) return print_line("{\"screenshotFailed\":\"no window\"}");
+  GdkPixbuf* image = gdk_pixbuf_get_from_window(surface, 0, 0, gdk_window_get_width(surface), gdk_window_get_height(surface));
+  GError* error = nullptr;
+  if (image == nullptr || gdk_pixbuf_save(image, file.c_str(), "png", &error, nullptr) == FALSE) {
+    print_line(std::string("{\"screenshotFailed\":\"") + (error != nullptr ? error->message : "no image") + "\"}");
+  }
+  if (error != nullptr) g_error_free(error);
+  if (image != nullptr) g_object_unref(image);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: lumora-frontend-probe <script.js>\n");
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  std::stringstream script;
+  script << in.rdbuf();
+  if (!in) {
+    std::fprintf(stderr, "lumora-frontend-probe: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  g_timeout_add(50, &answer_dialogs, nullptr);
+  lumora::shell::ShellHooks hooks;
+  hooks.user_scripts.push_back(script.str());
+  hooks.message_handler = "lumoraProbe";
+  hooks.on_message = [](std::string line) {
+    if (line.starts_with("dialog:")) return pending_answers.push_back(output_folder() / line.substr(7));
+    if (line.starts_with("shot:")) return save_screenshot(output_folder() / line.substr(5));
+    print_line(line);
+  };
+  lumora::shell::run_with_hooks(std::move(hooks));
+}
