@@ -103,6 +103,7 @@ TEST(JsonText, StoredTextsAndTheirWrittenValues) {
       {"", "\"\""},
       {"{\"a\":1} x", "\"{\\\"a\\\":1} x\""},
       {"\"quoted\"", "\"quoted\""},
+      {"\xEF\xBB\xBF{}", "\"\xEF\xBB\xBF{}\""},  // a byte order mark is not whitespace
   };
   for (const auto& [text, written] : stored) EXPECT_EQ(json_text_value(text), written) << text;
 
