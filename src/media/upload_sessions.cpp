@@ -26,7 +26,12 @@ Result<std::string> UploadSessions::begin(const std::filesystem::path& spool_dir
   std::string id;
   while (true) {
     id = fmt::format("up-{}-{}", ms, ::getpid());
-    if (!sessions_.contains(id)) break;
+    // A finished or aborted upload leaves the table before its spool file is moved or
+    // removed; an id whose spool file still exists is not free yet, or the new upload would
+    // empty the file the other one is about to store.
+    std::error_code ignored;
+    if (!sessions_.contains(id) && !std::filesystem::exists(std::filesystem::symlink_status(spool_dir / id, ignored)))
+      break;
     ++ms;
   }
   std::filesystem::path temp_path = spool_dir / id;

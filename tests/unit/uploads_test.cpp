@@ -193,7 +193,7 @@ TEST_F(Uploads, ParallelUploadsEachHashTheirOwnBytes) {
         if (!append(id, bytes).ok) errors[u] = "append failed";
       }
       const Answer done = finish(id);
-      if (!done.ok || json::parse(done.reply.body)["contentHash"] != content_hash(all)) errors[u] = "wrong item";
+      if (!done.ok || json::parse(done.reply.body)["contentHash"] != content_hash(all)) errors[u] = "wrong item: " + done.error + done.reply.body;
     });
   }
   for (auto& thread : threads) thread.join();
