@@ -26,17 +26,25 @@ async function withProgress(label, work) {
   }
 }
 
-function showResult(path) {
-  document.getElementById("build-result").replaceChildren(
-    h("p", {}, "Written to ", h("code", { id: "build-output" }, path)),
-    button("Show in folder", () => attempt("show the file", () => invoke("reveal_in_folder", { path })),
+// Only files saved where the author chose can be shown in the file manager: the back end
+// reveals just the files this session saved, and a package built into the exports folder
+// is not one of them.
+function showResult(path, { revealable }) {
+  const result = [h("p", {}, "Written to ", h("code", { id: "build-output" }, path))];
+  if (revealable) {
+    result.push(button("Show in folder", () => attempt("show the file", () => invoke("reveal_in_folder", { path })),
       { dataset: { action: "reveal" } }));
+  } else {
+    result.push(h("p", { class: "hint" },
+      "The package is in the exports folder. Use \u201cBuild and save as\u2026\u201d to save a copy you can show in the file manager."));
+  }
+  document.getElementById("build-result").replaceChildren(...result);
 }
 
 export async function buildH5p() {
   const output = await withProgress("Building the H5P package",
     () => attempt("build the H5P package", () => invoke("compile_project", { projectId: state.project.id })));
-  if (output) showResult(output.outputPath);
+  if (output) showResult(output.outputPath, { revealable: false });
 }
 
 function scormOptions() {
@@ -55,7 +63,7 @@ export async function buildScorm() {
   if (!options) return;
   const output = await withProgress("Building the SCORM archive",
     () => attempt("build the SCORM archive", () => invoke("export_scorm", { req: { projectId: state.project.id, ...options } })));
-  if (output) showResult(output.outputPath);
+  if (output) showResult(output.outputPath, { revealable: false });
 }
 
 // The package is built from the course as the window holds it and saved where the author chooses.
@@ -76,5 +84,5 @@ export async function buildAndSave() {
   const name = `${project.name.replace(/[^\p{L}\p{N}]+/gu, "-") || "course"}.${format === "scorm" ? "zip" : "h5p"}`;
   const path = await attempt("save the package",
     () => invoke("save_export", { bytes: Array.from(new Uint8Array(bytes)), suggestedName: name }));
-  if (path) showResult(path);
+  if (path) showResult(path, { revealable: true });
 }
