@@ -28,7 +28,10 @@ class LineReader {
       const std::string_view pending(buffer_ + start_, end_ - start_);
       const auto feed = pending.find('\n');
       const std::size_t take = feed == std::string_view::npos ? pending.size() : feed + 1;
-      if (line.size() + take > kMaxHeaderLineBytes) return Outcome::too_long;
+      if (line.size() + take > kMaxHeaderLineBytes) {
+        line.append(pending.substr(0, kMaxHeaderLineBytes - line.size()));
+        return Outcome::too_long;
+      }
       line.append(pending.substr(0, take));
       start_ += take;
       if (feed != std::string_view::npos) return Outcome::line;
@@ -62,6 +65,19 @@ std::string_view strip_line_end(std::string_view line) {
   return line;
 }
 
+// The bytes of a capped line without a multi-byte sequence that the cap cut short.
+std::string_view without_cut_sequence(std::string_view bytes) {
+  std::size_t lead = bytes.size();
+  for (int back = 0; back < 3 && lead > 0; ++back) {
+    if ((static_cast<unsigned char>(bytes[--lead]) & 0xC0) != 0x80) break;
+  }
+  if (lead == bytes.size()) return bytes;
+  const auto first = static_cast<unsigned char>(bytes[lead]);
+  const std::size_t needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+  const bool cut = first >= 0xC2 && first <= 0xF4 && bytes.size() - lead < needed;
+  return cut ? bytes.substr(0, lead) : bytes;
+}
+
 }  // namespace
 
 SnapshotHeader read_snapshot_header(const std::filesystem::path& path) {
@@ -75,7 +91,12 @@ SnapshotHeader read_snapshot_header(const std::filesystem::path& path) {
   std::string raw;
   for (int count = 0; count < kMaxHeaderLines; ++count) {
     const auto outcome = reader.next(raw);
-    if (outcome == LineReader::Outcome::end || outcome == LineReader::Outcome::too_long) break;
+    if (outcome == LineReader::Outcome::end) break;
+    if (outcome == LineReader::Outcome::too_long) {
+      // What was read of it is judged like any line: bytes that are not UTF-8 void the header.
+      if (!is_valid_utf8(without_cut_sequence(raw))) return {};
+      break;
+    }
     if (outcome == LineReader::Outcome::failed || !is_valid_utf8(raw)) return {};
     const std::string_view line = strip_line_end(raw);
     if (line.starts_with("-----")) continue;

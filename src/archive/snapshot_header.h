@@ -14,7 +14,8 @@
 //   pair with the same key replaces the earlier value; the key may be empty); any other
 //   line is passed over. Every line read counts toward the limit.
 // - a line longer than kMaxHeaderLineBytes (line feed included) is not a header line:
-//   it ends the header like a blank line, so a huge file without line breaks costs at
+//   it ends the header like a blank line (unless its first kMaxHeaderLineBytes bytes are
+//   not UTF-8, which gives the empty map), so a huge file without line breaks costs at
 //   most that many bytes.
 
 #include <filesystem>

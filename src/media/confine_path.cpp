@@ -20,6 +20,14 @@ bool is_dangling_link(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && !exists_following_links(path);
 }
 
+// The target as its components read it: a trailing separator or "." is no component of
+// its own, so "folder/new/" and "folder/new/." both name "new" in "folder".
+fs::path without_trailing_dots(fs::path target) {
+  while (target.has_parent_path() && (target.filename().empty() || target.filename() == "."))
+    target = target.parent_path();
+  return target;
+}
+
 }  // namespace
 
 bool path_is_within(const fs::path& path, const fs::path& root) {
@@ -41,11 +49,12 @@ Result<fs::path> confine_path(const fs::path& root, const fs::path& target) {
     location = target;
   } else {
     if (target.empty() || !target.has_relative_path()) return fail(std::string(kPathNotUsable));
-    const fs::path parent = target.parent_path();
+    const fs::path named = without_trailing_dots(target);
+    const fs::path parent = named.parent_path();
     location = parent.empty() ? root : parent;
-    const fs::path last = target.filename();
-    if (last != "..") name = last;
-    if (is_dangling_link(target)) {
+    const fs::path last = named.filename();
+    if (last != ".." && last != ".") name = last;
+    if (is_dangling_link(named)) {
       // Resolve the root first so a missing root still reports its own error.
       std::error_code root_error;
       (void)fs::canonical(root, root_error);

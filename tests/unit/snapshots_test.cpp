@@ -61,6 +61,10 @@ TEST(SnapshotHeader, ReadsTheListedValues) {
       {"over-long line ends the header", "created: 1\nnote: " + std::string(kMaxHeaderLineBytes, 'n') + "\nsum: s\n",
        "1", "", ""},
       {"over-long first line without line feed", std::string(3 * kMaxHeaderLineBytes, 'x'), "", "", ""},
+      {"over-long line that is not utf-8 drops everything",
+       "created: 1\nnote: \xff" + std::string(kMaxHeaderLineBytes, 'n') + "\n", "", "", ""},
+      {"over-long line cut inside a character ends the header",
+       "created: 1\n" + std::string(kMaxHeaderLineBytes - 1, 'n') + "\u00e9\nsum: s\n", "1", "", ""},
   };
   TempDir dir;
   for (const auto& c : cases) {
