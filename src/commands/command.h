@@ -25,8 +25,4 @@ struct CommandContext {
 
 using CommandHandler = Result<Reply> (*)(CommandContext&);
 
-// The answer of a command that a later release brings: its arguments are taken as the
-// table says, then it answers this error.
-Result<Reply> not_available(std::string_view command);
-
 }  // namespace lumora
