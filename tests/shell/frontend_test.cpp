@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -140,6 +142,106 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   for (const char* screen : {"course.png", "media.png", "build.png"}) {
     EXPECT_GT(std::filesystem::file_size(output / screen), 1000u) << screen;
   }
+}
+
+// The SHA-256 of `bytes` as 64 lowercase hex digits, straight from OpenSSL.
+std::string sha256_hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
+  return hex;
+}
+
+// The records of a project file: the JSON after the header's blank line.
+json project_file_records(const std::string& text) {
+  const auto blank = text.find("\n\n");
+  return blank == std::string::npos ? json() : json::parse(text.substr(blank + 2));
+}
+
+TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
+  const XvfbServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  const TempDir home;
+  const std::filesystem::path output = std::filesystem::path(LUMORA_FRONTEND_OUTPUT_DIR) / "snapshots";
+  std::filesystem::remove_all(output);
+  std::filesystem::create_directories(output);
+
+  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_snapshots.js"}, home.path(),
+                                   {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", output.string()}}, false,
+                                   std::chrono::seconds(150));
+  ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
+  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
+  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
+  const json report = json::parse(*report_line);
+  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
+  EXPECT_EQ(report["errorsShown"], json::array()) << report.dump(2);
+  EXPECT_EQ(report["faults"], json::array()) << report.dump(2);
+  const auto data = home.path() / "data/com.brindlecove.lumorastudio";
+  const auto db = data / "metadata.db";
+
+  // The upload went in 512 KiB chunks: six steps of the caption, the bar full at the end.
+  EXPECT_EQ(report["uploadLabels"],
+            json::array({"Importing drill.mp4…", "Importing drill.mp4: 17%", "Importing drill.mp4: 33%",
+                         "Importing drill.mp4: 50%", "Importing drill.mp4: 67%", "Importing drill.mp4: 83%",
+                         "Importing drill.mp4: 100%", "Imported drill.mp4."}))
+      << report["uploadLabels"];
+  EXPECT_EQ(report["progress"], json({{"value", 3 * 1024 * 1024}, {"max", 3 * 1024 * 1024}, {"hidden", true}}));
+  EXPECT_EQ(report["uploadLinked"], true);
+  std::string expected_bytes(3 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < expected_bytes.size(); ++i) expected_bytes[i] = static_cast<char>((i * 31 + (i >> 11)) & 255);
+  const auto media = rows(db, "SELECT id, kind, filename, mime_type, size_bytes, content_hash FROM media");
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0][1], "video");
+  EXPECT_EQ(media[0][2], "drill.mp4");
+  EXPECT_EQ(media[0][3], "video/mp4");
+  EXPECT_EQ(media[0][4], std::to_string(expected_bytes.size()));
+  EXPECT_EQ(media[0][5], sha256_hex(expected_bytes));
+  EXPECT_TRUE(file_text(data / "media" / media[0][0]) == expected_bytes) << "the item file differs from the upload";
+
+  // The snapshot as listed, and the course it held.
+  const json& first = report["firstSnapshot"];
+  EXPECT_EQ(first["note"], "Before the review");
+  EXPECT_TRUE(first["sum"].get<std::string>().starts_with("fnv1a32:")) << first;
+  EXPECT_EQ(first["created"].get<std::string>().size(), 24u) << first;  // ISO time, to the millisecond
+  const json& snapshotted = report["snapshotted"];
+  ASSERT_EQ(snapshotted.size(), 1u);
+  ASSERT_EQ(snapshotted[0]["blocks"].size(), 1u);
+  EXPECT_EQ(snapshotted[0]["title"], "Welcome");
+  EXPECT_EQ(report["changed"].size(), 2u);
+  EXPECT_EQ(report["changed"][0]["title"], "Welcome aboard");
+
+  // Restored: the page shows the snapshot's course, and the database holds exactly its records.
+  EXPECT_EQ(report["restored"], snapshotted);
+  const json held = project_file_records(report["firstSnapshotText"].get<std::string>());
+  const json exported = json::parse(file_text(output / "course.json"));
+  for (const char* list : {"project", "pages", "subsections", "blocks", "mediaIds"}) {
+    EXPECT_EQ(exported[list], held[list]) << list;
+  }
+  const std::string page_id = snapshotted[0]["id"];
+  const std::string block_id = snapshotted[0]["blocks"][0]["id"];
+  using Rows = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(rows(db, "SELECT id, title FROM pages"), (Rows{{page_id, "Welcome"}}));
+  EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM subsections"), (Rows{{"0"}}));
+  EXPECT_EQ(rows(db, "SELECT id, page_id, component_key, props FROM blocks"),
+            (Rows{{block_id, page_id, "lm-callout", R"({"body":"Exits are marked green.","type":"info"})"}}));
+  EXPECT_EQ(rows(db, "SELECT name FROM projects"), (Rows{{"Safety drill"}}));
+  EXPECT_EQ(rows(db, "SELECT media_id FROM project_media"), (Rows{{media[0][0]}}));
+
+  // Two snapshots listed newest first; the first one deleted, its file gone.
+  ASSERT_EQ(report["bothSnapshots"].size(), 2u);
+  EXPECT_EQ(report["bothSnapshots"][0]["note"], "After the restore");
+  EXPECT_EQ(report["bothSnapshots"][1], first);
+  ASSERT_EQ(report["afterDelete"].size(), 1u);
+  EXPECT_EQ(report["afterDelete"][0], report["bothSnapshots"][0]);
+  const std::filesystem::path first_file = first["path"].get<std::string>();
+  EXPECT_EQ(first_file.parent_path(), data / "snapshots" / rows(db, "SELECT id FROM projects")[0][0]);
+  EXPECT_FALSE(std::filesystem::exists(first_file));
+  EXPECT_TRUE(std::filesystem::exists(report["afterDelete"][0]["path"].get<std::string>()));
+
+  // The outline names the restored course.
+  EXPECT_EQ(file_text(output / "outline.txt"), "Safety drill\n\n# Welcome\n  - lm-callout\n");
 }
 
 }  // namespace
