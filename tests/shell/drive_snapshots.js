@@ -4,14 +4,8 @@
 (async function () {
   if (window.__lumoraDriven) return;
   window.__lumoraDriven = true;
-  const post = (value) => window.webkit.messageHandlers.lumoraProbe.postMessage(typeof value === "string" ? value : JSON.stringify(value));
+  const { post, faults, $, $$, sleep } = window.__lumoraDrive;  // drive_prelude.js
   const report = { steps: [] };
-  const faults = [];
-  window.addEventListener("error", (e) => faults.push(`${e.message} at ${e.filename}:${e.lineno}`));
-  window.addEventListener("unhandledrejection", (e) => faults.push(String(e.reason)));
-  const $ = (selector) => document.querySelector(selector);
-  const $$ = (selector) => [...document.querySelectorAll(selector)];
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const messages = () => $$(".message").map((m) => m.textContent);
   // Polls until `probe` answers something truthy; generous, for a loaded machine.
   const until = async (what, probe, seconds = 45) => {

@@ -99,20 +99,23 @@ void save_screenshot(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: lumora-frontend-probe <script.js>\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: lumora-frontend-probe <script.js>...\n");
     return 2;
   }
-  std::ifstream in(argv[1]);
-  std::stringstream script;
-  script << in.rdbuf();
-  if (!in) {
-    std::fprintf(stderr, "lumora-frontend-probe: cannot read %s\n", argv[1]);
-    return 2;
+  lumora::shell::ShellHooks hooks;
+  // The scripts run in the order given, so a shared prelude can come first.
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i]);
+    std::stringstream script;
+    script << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "lumora-frontend-probe: cannot read %s\n", argv[i]);
+      return 2;
+    }
+    hooks.user_scripts.push_back(script.str());
   }
   g_timeout_add(50, &answer_dialogs, nullptr);
-  lumora::shell::ShellHooks hooks;
-  hooks.user_scripts.push_back(script.str());
   hooks.message_handler = "lumoraProbe";
   hooks.on_message = [](std::string line) {
     if (line.starts_with("dialog:")) return pending_answers.push_back(output_folder() / line.substr(7));

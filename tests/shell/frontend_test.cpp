@@ -65,7 +65,7 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   compiler.queue(FakeAnswer::package("PK h5p package"));
   compiler.queue(FakeAnswer::package("PK scorm package"));
 
-  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_frontend.js"}, home.path(),
+  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_SHELL_TEST_DIR "/drive_frontend.js"}, home.path(),
                                    {{"DISPLAY", x.display()}, {"LUMORA_COMPILER_URL", compiler.url()},
                                     {"LUMORA_PROBE_OUTPUT", output.string()}},
                                    false, std::chrono::seconds(110));
@@ -168,7 +168,7 @@ TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
   std::filesystem::remove_all(output);
   std::filesystem::create_directories(output);
 
-  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_snapshots.js"}, home.path(),
+  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_SHELL_TEST_DIR "/drive_snapshots.js"}, home.path(),
                                    {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", output.string()}}, false,
                                    std::chrono::seconds(150));
   ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
