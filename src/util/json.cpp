@@ -59,6 +59,8 @@ void dump_to(nlohmann::detail::output_adapter_t<char> output, const json& value)
 }  // namespace
 
 Result<json> parse_json(std::string_view text) {
+  // The library would skip a leading byte order mark, but a mark is not JSON whitespace.
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("syntax error: a byte order mark is not JSON");
   // Most texts are far from the limit: they take the plain parser, twice as fast as the
   // one with a callback, and give the same value or error (the callback never fires).
   if (deepest_nesting(text) < kMaxJsonDepth) {
