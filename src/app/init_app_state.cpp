@@ -4,6 +4,7 @@
 
 #include "app/fatal.h"
 #include "app/folders.h"
+#include "app/stale_files.h"
 #include "db/schema.h"
 #include "util/utf8.h"
 
@@ -30,6 +31,7 @@ Result<std::shared_ptr<AppState>> try_init_app_state() {
   state->compiler_url = compiler_url_from_environment();
   for (const auto* folder : {&state->data_dir, &state->projects_dir, &state->output_dir})
     LUMORA_CHECK(create_folder_with_parents(*folder));
+  remove_stale_files(*state, std::chrono::system_clock::now());
   LUMORA_TRY(state->db, db::open_database(state->db_path));
   LUMORA_TRY(state->http, HttpClient::create(std::string(kUserAgent), kRequestLimit));
   return state;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -71,6 +72,7 @@ Status write_all(int fd, std::string_view contents) {
 }
 
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempHexDigits = 16;
 
 }  // namespace
 
@@ -143,6 +145,16 @@ Status write_file_atomically(const fs::path& target, std::string_view contents, 
   LUMORA_TRY(PendingFile file, PendingFile::create(target, options));
   LUMORA_CHECK(file.write(contents));
   return file.commit();
+}
+
+bool is_temporary_file_name(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(kTempSuffix)) return false;
+  name.remove_suffix(kTempSuffix.size());
+  // "." stem "." hex: at least one character of stem between the two points.
+  if (name.size() < 1 + 1 + 1 + kTempHexDigits) return false;
+  const std::string_view hex = name.substr(name.size() - kTempHexDigits);
+  if (name[name.size() - kTempHexDigits - 1] != '.') return false;
+  return std::ranges::all_of(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 }  // namespace lumora

@@ -72,4 +72,8 @@ class PendingFile {
   std::string target_name_;
 };
 
+// Whether `file_name` has the form of the temporary files above:
+// "." + at least one character + "." + 16 lowercase hex digits + ".tmp".
+bool is_temporary_file_name(std::string_view file_name);
+
 }  // namespace lumora
