@@ -1,6 +1,7 @@
 #include "build/payload_compile.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <fmt/format.h>
 
@@ -40,6 +41,10 @@ class PackageBytes final : public PackageSink {
       return fail(fmt::format("The compilation service sent more than 256 MiB ({} bytes); packages larger than "
                               "that are refused.",
                               kMaxPayloadPackageBytes));
+    // Doubling from a power of two reaches the limit exactly and never passes it, and each
+    // growth copies at most half of the limit, so the peak stays near the limit itself.
+    if (const std::size_t needed = bytes_.size() + piece.size(); needed > bytes_.capacity())
+      bytes_.reserve(std::min(kMaxPayloadPackageBytes, std::bit_ceil(needed)));
     bytes_.append(piece);
     return {};
   }
