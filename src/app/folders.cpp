@@ -1,10 +1,14 @@
 #include "app/folders.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "app/app_state.h"
+#include "util/os_error.h"
 
 namespace lumora {
 
@@ -88,6 +92,19 @@ std::optional<std::filesystem::path> resolve_documents_dir() {
 std::filesystem::path resolve_output_dir(const std::filesystem::path& data_dir) {
   if (auto documents = resolve_documents_dir()) return *documents / "Lumora Studio" / "Exports";
   return data_dir / "output";
+}
+
+Status create_folder_with_parents(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0777) == 0) return {};
+  int error = errno;
+  if (error == ENOENT && folder.has_relative_path() && folder.parent_path() != folder) {
+    LUMORA_CHECK(create_folder_with_parents(folder.parent_path()));
+    if (::mkdir(folder.c_str(), 0777) == 0) return {};
+    error = errno;
+  }
+  struct stat info {};
+  if (error == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
+  return fail(os_error_text(error));
 }
 
 }  // namespace lumora

@@ -21,4 +21,9 @@ std::optional<std::filesystem::path> resolve_documents_dir();
 // Documents / "Lumora Studio" / "Exports", else data_dir / "output". Never fails.
 std::filesystem::path resolve_output_dir(const std::filesystem::path& data_dir);
 
+// Creates `folder` with every missing parent; an existing folder (or a link to one) is no
+// error. The error is the failing mkdir(2)'s own: "File exists (os error 17)" for a file
+// in the folder's place, "Not a directory (os error 20)" for a file among its parents.
+Status create_folder_with_parents(const std::filesystem::path& folder);
+
 }  // namespace lumora

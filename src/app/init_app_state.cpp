@@ -1,12 +1,11 @@
 #include "app/init_app_state.h"
 
 #include <cstdlib>
-#include <system_error>
 
 #include "app/fatal.h"
 #include "app/folders.h"
+#include "app/stale_files.h"
 #include "db/schema.h"
-#include "util/os_error.h"
 #include "util/utf8.h"
 
 namespace lumora {
@@ -21,15 +20,6 @@ std::string compiler_url_from_environment() {
   return LUMORA_DEFAULT_COMPILER_URL;
 }
 
-Status create_folder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return fail(os_error_text(error));
-  // create_directories reports success for an existing non-folder on some paths.
-  if (!std::filesystem::is_directory(folder, error)) return fail(os_error_text(ENOTDIR));
-  return {};
-}
-
 }  // namespace
 
 Result<std::shared_ptr<AppState>> try_init_app_state() {
@@ -40,7 +30,8 @@ Result<std::shared_ptr<AppState>> try_init_app_state() {
   state->projects_dir = state->data_dir / "projects";
   state->compiler_url = compiler_url_from_environment();
   for (const auto* folder : {&state->data_dir, &state->projects_dir, &state->output_dir})
-    LUMORA_CHECK(create_folder(*folder));
+    LUMORA_CHECK(create_folder_with_parents(*folder));
+  remove_stale_files(*state, std::chrono::system_clock::now());
   LUMORA_TRY(state->db, db::open_database(state->db_path));
   LUMORA_TRY(state->http, HttpClient::create(std::string(kUserAgent), kRequestLimit));
   return state;

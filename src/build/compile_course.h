@@ -7,6 +7,7 @@
 //   "Compilation failed ({status}): {whole body}"              status outside 200..299
 //   the HTTP client's error text                               the package did not arrive whole
 //   the OS error's text                                        the folder or file cannot be written
+// The package is written to its file as it arrives, so memory does not grow with its size.
 // A failure leaves no file behind and an earlier package of the same name untouched. The
 // written file is not added to written_files.
 

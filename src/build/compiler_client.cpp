@@ -49,9 +49,53 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* hea
   return size * count;
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
+// What the body callback needs: where a successful body goes and where an error body.
+struct BodyTarget {
+  CURL* handle = nullptr;
+  const ResponseHead* head = nullptr;
+  PackageSink* package = nullptr;
+  ServiceResponse* response = nullptr;
+  bool begun = false;
+  bool error_body_cut = false;
+
+  std::optional<std::uint64_t> announced_length() const {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+      return static_cast<std::uint64_t>(length);
+    return std::nullopt;
+  }
+
+  bool begin_package() {
+    begun = true;
+    if (auto accepted = package->begin(announced_length()); !accepted) {
+      response->sink_error = std::move(accepted).error();
+      return false;
+    }
+    return true;
+  }
+
+  // False stops the exchange.
+  bool take(std::string_view piece) {
+    if (!(head->status >= 200 && head->status <= 299)) {
+      std::string& body = response->error_body;
+      body.append(piece.substr(0, kMaxErrorBodyBytes - body.size()));
+      error_body_cut = body.size() == kMaxErrorBodyBytes;
+      return !error_body_cut;
+    }
+    if (!begun && !begin_package()) return false;
+    if (auto written = package->write(piece); !written) {
+      response->sink_error = std::move(written).error();
+      return false;
+    }
+    response->received += piece.size();
+    return true;
+  }
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* target) {
+  const std::size_t length = size * count;
+  // Any count other than `length` makes the client stop with a write error.
+  return static_cast<BodyTarget*>(target)->take(std::string_view(data, length)) ? length : 0;
 }
 
 std::string client_error_text(CURLcode code, const char* detail) {
@@ -61,7 +105,7 @@ std::string client_error_text(CURLcode code, const char* detail) {
 
 }  // namespace
 
-std::string ServiceResponse::body_text() const { return body_error ? std::string() : utf8_lossy(body); }
+std::string ServiceResponse::body_text() const { return body_error ? std::string() : utf8_lossy(error_body); }
 
 std::string_view trim_trailing_slashes(std::string_view text) {
   while (text.ends_with('/')) text.remove_suffix(1);
@@ -72,7 +116,8 @@ std::string compile_endpoint(std::string_view compiler_url) {
   return std::string(trim_trailing_slashes(compiler_url)) + "/v1/compile";
 }
 
-Result<ServiceResponse> post_to_compiler(const HttpClient& http, std::string_view compiler_url, std::string_view body) {
+Result<ServiceResponse> post_to_compiler(const HttpClient& http, std::string_view compiler_url, std::string_view body,
+                                         PackageSink& package) {
   const std::string url = compile_endpoint(compiler_url);
 
   HeaderList headers(curl_slist_append(nullptr, "Content-Type: application/json"));
@@ -85,6 +130,7 @@ Result<ServiceResponse> post_to_compiler(const HttpClient& http, std::string_vie
   // Declared last so that the handle goes before everything it points to.
   LUMORA_TRY(const auto request, http.new_request());
   CURL* h = request.get();
+  BodyTarget target{.handle = h, .head = &head, .package = &package, .response = &response};
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_POST, 1L);
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
@@ -94,7 +140,7 @@ Result<ServiceResponse> post_to_compiler(const HttpClient& http, std::string_vie
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &head);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &target);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
 
   const CURLcode code = curl_easy_perform(h);
@@ -102,12 +148,13 @@ Result<ServiceResponse> post_to_compiler(const HttpClient& http, std::string_vie
     return fail(fmt::format("Could not reach the compilation service: {}", client_error_text(code, error)));
 
   response.status = head.status;
-  curl_off_t length = -1;
-  if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
-    response.announced_length = static_cast<std::uint64_t>(length);
+  response.announced_length = target.announced_length();
   if (code != CURLE_OK) {
-    response.body_error = client_error_text(code, error);
+    // A body this side stopped on purpose is no failure of the download.
+    if (!response.sink_error && !target.error_body_cut) response.body_error = client_error_text(code, error);
     response.ended_before_announced_length = code == CURLE_PARTIAL_FILE && response.announced_length.has_value();
+  } else if (response.succeeded() && !target.begun) {
+    target.begin_package();
   }
   return response;
 }

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "archive/user_files.h"
 #include "build/slug.h"
+#include "util/os_error.h"
 
 namespace lumora {
 
@@ -19,11 +19,28 @@ std::string package_file_name(std::string_view project_name, std::string_view fo
   return fmt::format("{}-{}.{}", slugify(project_name), stamp, format == "scorm" ? "zip" : "h5p");
 }
 
-Result<std::filesystem::path> write_package(const std::filesystem::path& output_dir, const std::string& file_name,
-                                            std::string_view bytes) {
-  auto path = output_dir / file_name;
-  LUMORA_CHECK(write_user_file(path, bytes));
-  return path;
+std::string PackageFile::name_now() const {
+  return package_file_name(project_name_, format_, std::chrono::system_clock::now());
+}
+
+Status PackageFile::begin(std::optional<std::uint64_t>) {
+  std::error_code error;
+  std::filesystem::create_directories(output_dir_, error);
+  if (error) return fail(os_error_text(error));
+  LUMORA_TRY(auto file, PendingFile::create(output_dir_ / name_now()));
+  file_.emplace(std::move(file));
+  return {};
+}
+
+Status PackageFile::write(std::string_view piece) { return file_->write(piece); }
+
+Result<std::filesystem::path> PackageFile::finish() {
+  if (!file_) LUMORA_CHECK(begin(std::nullopt));
+  // The name is stamped when the package is complete, not when its first byte came.
+  const std::string name = name_now();
+  LUMORA_CHECK(file_->commit_as(name));
+  file_.reset();
+  return output_dir_ / name;
 }
 
 }  // namespace lumora

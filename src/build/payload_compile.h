@@ -10,6 +10,12 @@
 //    connection rather than a failed build — try again."            (timeout, reset)
 //   "The package downloaded incompletely: {received} of {expected} bytes. Try again, and
 //    check your connection if it repeats."                          (short of the announced length)
+//   "The compilation service announced a package of {n} bytes; packages larger than 256 MiB
+//    (268435456 bytes) are refused."                                 (refused before any byte is read)
+//   "The compilation service sent more than 256 MiB (268435456 bytes); packages larger than
+//    that are refused."                                              (no length announced)
+// The package is held in memory for the answer, so it is refused beyond
+// kMaxPayloadPackageBytes, whatever the service announces or sends.
 
 #include <string>
 
@@ -18,6 +24,8 @@
 #include "util/result.h"
 
 namespace lumora {
+
+inline constexpr std::size_t kMaxPayloadPackageBytes = std::size_t{256} << 20;
 
 Result<std::string> compile_payload_bytes(const HttpClient& http, std::string_view compiler_url, const json& payload);
 

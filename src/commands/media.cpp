@@ -15,8 +15,6 @@ namespace lumora::commands {
 
 namespace {
 
-constexpr std::string_view kNoSuchMedia = "No such media item.";
-
 Reply items_reply(const std::vector<MediaItem>& items) {
   std::string out = "[";
   for (const auto& item : items) {
@@ -112,10 +110,8 @@ Result<Reply> set_media_external_url(CommandContext& call) {
 
 Result<Reply> delete_media(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
-  LUMORA_TRY(const auto item, db::fetch_media(*call.state.db, id));
-  if (!item) return fail(std::string(kNoSuchMedia));
-  if (const auto path = item_file_path(media_dir(call.state), id)) remove_file_quietly(*path);
-  return run_update(call.state, "DELETE FROM media WHERE id = ?", std::string_view(id));
+  LUMORA_CHECK(delete_media_item(call.state, id));
+  return Reply::null();
 }
 
 Result<Reply> add_project_media(CommandContext& call) {

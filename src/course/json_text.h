@@ -4,7 +4,8 @@
 // Coming in, a JSON string is stored as its text, unchanged and unchecked; any other value
 // as its compact JSON text with object keys in ascending order. Going out, a stored text
 // that parses as one JSON document (nesting up to 128) is embedded as that value, compact
-// and with sorted keys; any other text is written as a JSON string.
+// and with sorted keys; any other text is written as a JSON string. A text holding a NUL
+// byte never parses (JSON has no raw NUL), so it always goes out as a JSON string.
 
 #include <string>
 #include <string_view>

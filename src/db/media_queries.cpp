@@ -49,4 +49,11 @@ Status insert_media(Pool& pool, const MediaItem& item) {
   return statement.run();
 }
 
+Status delete_media(Pool& pool, std::string_view id) {
+  LUMORA_TRY(auto connection, pool.acquire());
+  LUMORA_TRY(auto statement, connection->prepare("DELETE FROM media WHERE id = ?"));
+  statement.bind_all(id);
+  return statement.run();
+}
+
 }  // namespace lumora::db

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "util/atomic_file.h"
@@ -19,37 +18,14 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kWriteZero = "failed to write whole buffer";
 
-// A new private temporary file beside `target`; its name starts with "." so it never
-// equals an item or upload id.
-Result<std::pair<UniqueFd, fs::path>> create_temporary_beside(const fs::path& target) {
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return fail(last_os_error_text());
-  return std::pair{UniqueFd(fd), fs::path(pattern)};
-}
-
-// Closes `fd` and renames `temporary` over `target`; the temporary goes on failure.
-Status finish_temporary(UniqueFd fd, const fs::path& temporary, const fs::path& target) {
-  const int raw = fd.release();
-  if (::close(raw) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::string error = last_os_error_text();
-    remove_file_quietly(temporary);
-    return fail(std::move(error));
-  }
-  return {};
-}
-
-Status copy_contents(int from, int to) {
-  std::vector<std::uint8_t> buffer(1 << 20);
-  std::uint64_t offset = 0;
+Status copy_contents(int from, PendingFile& to) {
+  std::vector<char> buffer(1 << 20);
   while (true) {
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail(last_os_error_text());
     if (got == 0) return {};
-    const auto size = static_cast<std::size_t>(got);
-    LUMORA_CHECK(write_all_at(to, offset, std::span(buffer.data(), size)));
-    offset += size;
+    LUMORA_CHECK(to.write(std::string_view(buffer.data(), static_cast<std::size_t>(got))));
   }
 }
 
@@ -107,13 +83,9 @@ Status write_file_replacing(const fs::path& target, std::span<const std::uint8_t
 Status move_file_replacing(const fs::path& source, const fs::path& target) {
   if (::rename(source.c_str(), target.c_str()) == 0) return {};
   LUMORA_TRY(auto from, open_no_follow(source, false));
-  LUMORA_TRY(auto temporary, create_temporary_beside(target));
-  auto& [fd, temporary_path] = temporary;
-  if (auto copied = copy_contents(from.get(), fd.get()); !copied) {
-    remove_file_quietly(temporary_path);
-    return copied;
-  }
-  LUMORA_CHECK(finish_temporary(std::move(fd), temporary_path, target));
+  LUMORA_TRY(auto copy, PendingFile::create(target, {.new_file_mode = 0600}));
+  LUMORA_CHECK(copy_contents(from.get(), copy));
+  LUMORA_CHECK(copy.commit());
   remove_file_quietly(source);
   return {};
 }

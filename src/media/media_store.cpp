@@ -7,6 +7,7 @@
 #include "db/media_queries.h"
 #include "media/confine_path.h"
 #include "media/file_io.h"
+#include "media/media_id_lock.h"
 #include "util/clock.h"
 #include "util/os_error.h"
 
@@ -66,17 +67,20 @@ void SpoolContent::discard() { remove_file_quietly(spool_file_); }
 
 Result<MediaItem> store_media_item(AppState& state, const NewItem& details, ItemContent& content) {
   const fs::path folder = media_dir(state);
+  const std::string id = media_id_for_hash(details.content_hash);
+  const auto held = MediaIdLocks::instance().lock(id);
   LUMORA_TRY(auto same_content, db::fetch_media_by_hash(*state.db, details.content_hash));
+  if (!same_content) {
+    LUMORA_TRY(auto same_id, db::fetch_media(*state.db, id));
+    if (same_id && same_id->content_hash != details.content_hash) {
+      content.discard();
+      return fail(std::string(kMediaIdTaken));
+    }
+    same_content = std::move(same_id);
+  }
   if (same_content) {
     LUMORA_CHECK(restore_missing_file(folder, *same_content, content));
     return std::move(*same_content);
-  }
-
-  const std::string id = media_id_for_hash(details.content_hash);
-  LUMORA_TRY(const auto same_id, db::fetch_media(*state.db, id));
-  if (same_id) {
-    content.discard();
-    return fail(std::string(kMediaIdTaken));
   }
 
   LUMORA_CHECK(create_media_dir(folder));
@@ -94,8 +98,23 @@ Result<MediaItem> store_media_item(AppState& state, const NewItem& details, Item
       .folder = std::nullopt,
       .created_at = now_ms(),
   };
-  LUMORA_CHECK(db::insert_media(*state.db, item));
+  if (auto inserted = db::insert_media(*state.db, item); !inserted) {
+    // No row, so no file either: a file without its row is reachable by no command.
+    remove_file_quietly(item_file);
+    return fail(std::move(inserted).error());
+  }
   return item;
+}
+
+Status delete_media_item(AppState& state, std::string_view id) {
+  const auto held = MediaIdLocks::instance().lock(id);
+  LUMORA_TRY(const auto item, db::fetch_media(*state.db, id));
+  if (!item) return fail(std::string(kNoSuchMedia));
+  // The row goes first: a failed statement then leaves the item whole, and a file whose
+  // removal fails is replaced by the next store of its content.
+  LUMORA_CHECK(db::delete_media(*state.db, id));
+  if (const auto path = item_file_path(media_dir(state), id)) remove_file_quietly(*path);
+  return {};
 }
 
 }  // namespace lumora

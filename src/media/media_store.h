@@ -2,8 +2,10 @@
 // Storing items in the library: one file per content under "media" in the data folder,
 // one row per content in `media`, de-duplicated by the content hash.
 //
-// Thread-safe: no state of its own; concurrent stores of the same new content may both
-// place the identical file, and the unique index then lets one insert succeed.
+// Thread-safe: storing and deleting hold the media id's lock (media/media_id_lock.h), so
+// whatever calls for one id run at the same time, each ends with the row and its file
+// both present or both gone. Readers take no lock: a reader that meets a delete may find
+// the row but not the file.
 
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,7 @@ namespace lumora {
 
 inline constexpr std::string_view kMediaIdTaken =
     "A different file with the same media id is already in the library.";
+inline constexpr std::string_view kNoSuchMedia = "No such media item.";
 
 std::filesystem::path media_dir(const AppState& state);
 // The spool folder of chunked uploads.
@@ -75,8 +78,13 @@ class SpoolContent final : public ItemContent {
 
 // Stores a content: an existing item with the same hash is answered unchanged (its file is
 // written again when it has gone missing); an id held by another content is refused with
-// kMediaIdTaken; otherwise the file is placed and the row inserted. A failed insert leaves
-// the placed file, which the next store of that content replaces.
+// kMediaIdTaken; otherwise the file is placed and the row inserted. A failed insert
+// removes the placed file again.
 Result<MediaItem> store_media_item(AppState& state, const NewItem& details, ItemContent& content);
+
+// Deletes an item: kNoSuchMedia when the id is not in the library; otherwise the row (and
+// its selections) and then its file, when the id names one. A file that cannot be removed
+// is left without its row.
+Status delete_media_item(AppState& state, std::string_view id);
 
 }  // namespace lumora

@@ -10,6 +10,26 @@
 
 namespace lumora {
 
+namespace {
+
+// Removes leading decimal digits; false when there are none.
+bool skip_digits(std::string_view& text) {
+  const auto end = text.find_first_not_of("0123456789");
+  const auto count = end == std::string_view::npos ? text.size() : end;
+  text.remove_prefix(count);
+  return count > 0;
+}
+
+}  // namespace
+
+bool is_upload_id(std::string_view name) {
+  if (!name.starts_with("up-")) return false;
+  name.remove_prefix(3);
+  if (!skip_digits(name) || !name.starts_with('-')) return false;
+  name.remove_prefix(1);
+  return skip_digits(name) && name.empty();
+}
+
 UploadSessions& UploadSessions::instance() {
   static UploadSessions table;
   return table;

@@ -25,6 +25,10 @@ namespace lumora {
 
 inline constexpr std::string_view kUnknownUpload = "unknown upload";
 
+// Whether `name` has the form of an upload id, which is also its spool file's name:
+// "up-" + decimal digits + "-" + decimal digits.
+bool is_upload_id(std::string_view name);
+
 // A session taken out of the table: its hash completed, its spool file closed.
 struct FinishedUpload {
   std::string kind;

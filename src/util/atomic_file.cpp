@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 #include <fmt/format.h>
 
 #include "util/os_error.h"
-#include "util/unique_fd.h"
 
 namespace lumora {
 
@@ -71,62 +71,90 @@ Status write_all(int fd, std::string_view contents) {
   return {};
 }
 
-// Removes the temporary file unless released after the rename.
-class TempFileGuard {
- public:
-  TempFileGuard(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
-  ~TempFileGuard() {
-    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  void release() { name_.clear(); }
-
- private:
-  int folder_;
-  std::string name_;
-};
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempHexDigits = 16;
 
 }  // namespace
 
-Status write_file_atomically(const fs::path& target, std::string_view contents, AtomicWriteOptions options) {
-  const std::string name = target.filename().string();
+Result<PendingFile> PendingFile::create(const fs::path& target, AtomicWriteOptions options) {
+  std::string name = target.filename().string();
   if (name.empty() || name == "." || name == "..") return fail(os_error_text(EISDIR));
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  LUMORA_TRY(const UniqueFd dir, open_folder(folder, options.refuse_links_in_folder));
+  LUMORA_TRY(UniqueFd dir, open_folder(folder, options.refuse_links_in_folder));
 
   // A folder at the target would refuse the rename anyway; refuse it before a temporary
   // file appears beside it.
   struct stat existing {};
-  const bool exists = ::fstatat(dir.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
+  if (::fstatat(dir.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
+    return fail(os_error_text(EISDIR));
 
   const std::string stem = name.substr(0, kMaxNameInTempName);
   std::string temp_name;
   UniqueFd file;
   for (int attempt = 0; attempt < kTempNameAttempts && !file; ++attempt) {
-    temp_name = "." + stem + "." + random_hex16() + ".tmp";
+    temp_name = "." + stem + "." + random_hex16() + std::string(kTempSuffix);
     file = UniqueFd(::openat(dir.get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                              static_cast<mode_t>(options.new_file_mode)));
     if (!file && errno != EEXIST) return fail(last_os_error_text());
   }
   if (!file) return fail(os_error_text(EEXIST));
-  TempFileGuard guard(dir.get(), temp_name);
+  return PendingFile(std::move(dir), std::move(file), std::move(temp_name), std::move(name));
+}
 
-  if (exists && S_ISREG(existing.st_mode)) {
-    // Best effort: a file we may not chmod still gets written.
-    (void)::fchmod(file.get(), existing.st_mode & 07777);
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this != &other) {
+    remove_temporary();
+    folder_ = std::move(other.folder_);
+    file_ = std::move(other.file_);
+    temp_name_ = std::exchange(other.temp_name_, {});
+    target_name_ = std::move(other.target_name_);
   }
+  return *this;
+}
 
-  LUMORA_CHECK(write_all(file.get(), contents));
-  if (::fsync(file.get()) != 0) return fail(last_os_error_text());
-  if (const int error = file.close_now(); error != 0) return fail(os_error_text(error));
-  if (::renameat(dir.get(), temp_name.c_str(), dir.get(), name.c_str()) != 0) return fail(last_os_error_text());
-  guard.release();
+PendingFile::~PendingFile() { remove_temporary(); }
+
+void PendingFile::remove_temporary() {
+  if (temp_name_.empty() || !folder_) return;
+  ::unlinkat(folder_.get(), temp_name_.c_str(), 0);
+  temp_name_.clear();
+}
+
+Status PendingFile::write(std::string_view bytes) { return write_all(file_.get(), bytes); }
+
+Status PendingFile::commit() { return commit_as(target_name_); }
+
+Status PendingFile::commit_as(const std::string& file_name) {
+  struct stat existing {};
+  if (::fstatat(folder_.get(), file_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
+    // Best effort: a file we may not chmod still gets written.
+    (void)::fchmod(file_.get(), existing.st_mode & 07777);
+  }
+  if (::fsync(file_.get()) != 0) return fail(last_os_error_text());
+  if (const int error = file_.close_now(); error != 0) return fail(os_error_text(error));
+  if (::renameat(folder_.get(), temp_name_.c_str(), folder_.get(), file_name.c_str()) != 0)
+    return fail(last_os_error_text());
+  temp_name_.clear();
   // The new content is in place; flushing the folder makes the rename itself durable. A
   // file system that cannot flush folders has nothing more to offer, so this is not fatal.
-  (void)::fsync(dir.get());
+  (void)::fsync(folder_.get());
   return {};
+}
+
+Status write_file_atomically(const fs::path& target, std::string_view contents, AtomicWriteOptions options) {
+  LUMORA_TRY(PendingFile file, PendingFile::create(target, options));
+  LUMORA_CHECK(file.write(contents));
+  return file.commit();
+}
+
+bool is_temporary_file_name(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(kTempSuffix)) return false;
+  name.remove_suffix(kTempSuffix.size());
+  // "." stem "." hex: at least one character of stem between the two points.
+  if (name.size() < 1 + 1 + 1 + kTempHexDigits) return false;
+  const std::string_view hex = name.substr(name.size() - kTempHexDigits);
+  if (name[name.size() - kTempHexDigits - 1] != '.') return false;
+  return std::ranges::all_of(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 }  // namespace lumora

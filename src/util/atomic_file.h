@@ -24,9 +24,11 @@
 //   rename wins.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "util/result.h"
+#include "util/unique_fd.h"
 
 namespace lumora {
 
@@ -38,5 +40,40 @@ struct AtomicWriteOptions {
 
 Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,
                              AtomicWriteOptions options = {});
+
+// The same replacement for content that arrives in pieces: the temporary file is created
+// by create(), grows by write() and is flushed and renamed into place by commit(). Until
+// commit() the target is untouched; a PendingFile that is destroyed without a successful
+// commit() removes its temporary file. Move-only; one thread at a time.
+class PendingFile {
+ public:
+  // REQUIRES, naming and failures as for write_file_atomically.
+  static Result<PendingFile> create(const std::filesystem::path& target, AtomicWriteOptions options = {});
+
+  PendingFile(PendingFile&& other) noexcept = default;
+  PendingFile& operator=(PendingFile&& other) noexcept;
+  ~PendingFile();
+
+  Status write(std::string_view bytes);
+  // Renames onto the target given to create(), or onto `file_name` in the same folder. A
+  // regular file that is replaced lends the new one its permission bits.
+  Status commit();
+  Status commit_as(const std::string& file_name);
+
+ private:
+  PendingFile(UniqueFd folder, UniqueFd file, std::string temp_name, std::string target_name)
+      : folder_(std::move(folder)), file_(std::move(file)), temp_name_(std::move(temp_name)),
+        target_name_(std::move(target_name)) {}
+  void remove_temporary();
+
+  UniqueFd folder_;
+  UniqueFd file_;
+  std::string temp_name_;  // empty once renamed or removed
+  std::string target_name_;
+};
+
+// Whether `file_name` has the form of the temporary files above:
+// "." + at least one character + "." + 16 lowercase hex digits + ".tmp".
+bool is_temporary_file_name(std::string_view file_name);
 
 }  // namespace lumora

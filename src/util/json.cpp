@@ -61,6 +61,9 @@ void dump_to(nlohmann::detail::output_adapter_t<char> output, const json& value)
 Result<json> parse_json(std::string_view text) {
   // The library would skip a leading byte order mark, but a mark is not JSON whitespace.
   if (text.starts_with("\xEF\xBB\xBF")) return fail("syntax error: a byte order mark is not JSON");
+  // The library's lexer takes a NUL byte for the end of the input and would accept a value
+  // followed by anything; JSON allows no raw NUL anywhere, so the whole text is refused.
+  if (text.find('\0') != std::string_view::npos) return fail("syntax error: a NUL byte is not JSON");
   // Most texts are far from the limit: they take the plain parser, twice as fast as the
   // one with a callback, and give the same value or error (the callback never fires).
   if (deepest_nesting(text) < kMaxJsonDepth) {

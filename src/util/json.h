@@ -18,8 +18,9 @@ using json = nlohmann::json;
 
 inline constexpr int kMaxJsonDepth = 128;
 
-// Parses one JSON document (surrounding whitespace allowed, a byte order mark refused) with
-// at most kMaxJsonDepth nested arrays or objects. The error is the parser's description.
+// Parses one JSON document (surrounding whitespace allowed; a byte order mark and a NUL byte
+// anywhere refused) with at most kMaxJsonDepth nested arrays or objects. The whole text is
+// read: nothing after the value but whitespace. The error is the parser's description.
 Result<json> parse_json(std::string_view text);
 
 // Compact text with keys in ascending byte order; invalid UTF-8 in strings becomes U+FFFD.

@@ -91,7 +91,7 @@ TEST(Window, StartFailuresAreFatal) {
   };
   const Case cases[] = {
       {"no display", false, false, "Error while running Lumora Studio: cannot open the display"},
-      {"data folder is a file", true, true, "Failed to initialise application state: Not a directory (os error 20)"},
+      {"data folder is a file", true, true, "Failed to initialise application state: File exists (os error 17)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

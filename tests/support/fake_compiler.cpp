@@ -195,6 +195,14 @@ FakeAnswer FakeAnswer::close_delimited(std::string bytes) {
   return a;
 }
 
+FakeAnswer FakeAnswer::filler(std::uint64_t sent, std::optional<std::size_t> announced) {
+  FakeAnswer a;
+  a.filler_bytes = sent;
+  a.announced_length = announced;
+  if (!announced) a.framing = Framing::close_delimited;
+  return a;
+}
+
 FakeCompiler::FakeCompiler(Limits limits) : limits_(limits) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) throw std::runtime_error("fake compiler: socket failed");
@@ -295,7 +303,8 @@ void FakeCompiler::handle(int connection) {
     std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + answer.reason + "\r\n";
     switch (answer.framing) {
       case FakeAnswer::Framing::content_length:
-        head += "Content-Length: " + std::to_string(answer.announced_length.value_or(answer.body.size())) + "\r\n";
+        head += "Content-Length: " +
+                std::to_string(answer.announced_length.value_or(answer.body.size() + answer.filler_bytes)) + "\r\n";
         break;
       case FakeAnswer::Framing::chunked:
         head += "Transfer-Encoding: chunked\r\n";
@@ -307,6 +316,12 @@ void FakeCompiler::handle(int connection) {
     const bool is_chunked = answer.framing == FakeAnswer::Framing::chunked;
     if (!send_all(connection, head + (is_chunked ? chunked_body(answer.body, answer.chunk_size) : answer.body)))
       return;
+    const std::string filler(std::size_t{1} << 16, 'x');
+    for (std::uint64_t left = answer.filler_bytes; left > 0;) {
+      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, filler.size()));
+      if (!send_all(connection, std::string_view(filler).substr(0, piece))) return;
+      left -= piece;
+    }
   }
   switch (answer.ending) {
     case FakeAnswer::Ending::close:

@@ -52,6 +52,14 @@ TEST_F(BuildTest, AProjectWithoutPagesSendsEmptyLists) {
   EXPECT_TRUE(body.ends_with(R"(,"pages":[],"subsections":[],"blocks":[]})")) << body;
 }
 
+TEST_F(BuildTest, PropsWithANulByteAreSentAsTheirWholeText) {
+  add_project();
+  const std::string props("42\0x", 4);
+  add_block(0, props);
+  const std::string body = compiled_body();
+  EXPECT_NE(body.find(R"("props":"42\u0000x")"), std::string::npos) << body.substr(0, 300);
+}
+
 TEST_F(BuildTest, PropsNestedBeyondTheInputLimitAreSentAsTheirText) {
   add_project();
   const std::string deep = std::string(200, '[') + "\"media://m\"" + std::string(200, ']');

@@ -64,6 +64,20 @@ TEST_F(ProjectCommands, UpdateKeepsCreationTimeAndStampsNow) {
   EXPECT_EQ(rows("SELECT name, metadata, h5p_settings FROM projects"), "Renamed|{}|{\"a\":2,\"b\":1}|\n");
 }
 
+TEST_F(ProjectCommands, TextWithANulByteComesBackWholeAndSurvivesTheNextSave) {
+  const auto id = new_project();
+  json project = app.ok("open_project", json{{"projectId", id}}.dump());
+  project["metadata"] = std::string("7\0junk", 6);
+  app.ok("update_project", json{{"project", project}}.dump());
+  for (int save = 0; save < 2; ++save) {
+    project = app.ok("open_project", json{{"projectId", id}}.dump());
+    EXPECT_EQ(project["metadata"], std::string("7\0junk", 6));
+    EXPECT_EQ(app.ok("list_projects", "{}")[0]["metadata"], project["metadata"]);
+    app.ok("update_project", json{{"project", project}}.dump());
+    EXPECT_EQ(rows("SELECT hex(metadata) FROM projects"), "37006A756E6B|\n");
+  }
+}
+
 TEST_F(ProjectCommands, UpdateRefusesARecordWithoutItsTimesAndIgnoresUnknownIds) {
   const auto id = new_project();
   const auto stored = course_rows();

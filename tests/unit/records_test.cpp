@@ -94,7 +94,8 @@ TEST(Records, TypeErrorsComeBeforeMissingFields) {
 }
 
 TEST(JsonText, StoredTextsAndTheirWrittenValues) {
-  const std::pair<const char*, const char*> stored[] = {
+  using namespace std::string_view_literals;
+  const std::pair<std::string_view, std::string_view> stored[] = {
       {"{\"b\":1,\"a\":2}", "{\"a\":2,\"b\":1}"},
       {"  [1, 2]\n", "[1,2]"},
       {"42", "42"},
@@ -104,8 +105,14 @@ TEST(JsonText, StoredTextsAndTheirWrittenValues) {
       {"{\"a\":1} x", "\"{\\\"a\\\":1} x\""},
       {"\"quoted\"", "\"quoted\""},
       {"\xEF\xBB\xBF{}", "\"\xEF\xBB\xBF{}\""},  // a byte order mark is not whitespace
+      // A NUL byte is no end of the text: what follows it keeps the text from parsing.
+      {"7\0junk"sv, R"("7\u0000junk")"},
+      {"42\0x"sv, R"("42\u0000x")"},
+      {"[1]\0]"sv, R"("[1]\u0000]")"},
+      {"{}\0"sv, R"("{}\u0000")"},
+      {"\0"sv, R"("\u0000")"},
   };
-  for (const auto& [text, written] : stored) EXPECT_EQ(json_text_value(text), written) << text;
+  for (const auto& [text, written] : stored) EXPECT_EQ(json_text_value(text), written) << json_quote(text);
 
   // Nesting beyond the limit is not parsed: the text goes out as a string.
   const std::string deep = std::string(200, '[') + std::string(200, ']');

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include "support/subprocess.h"
 #include "support/test_env.h"
@@ -52,16 +53,29 @@ TEST(Startup, WithoutDocumentsTheExportsGoUnderTheDataFolder) {
   EXPECT_TRUE(fs::is_directory(folders.data_dir() / "output"));
 }
 
-TEST(Startup, DataFolderThatIsAFileIsFatal) {
-  Folders folders;
-  fs::create_directories(folders.data_dir().parent_path());
-  std::ofstream(folders.data_dir()) << "not a folder";
-  const auto result = invoke(folders, "{\"cmd\":\"list_projects\",\"args\":{}}\n");
-  EXPECT_EQ(result.signal, SIGABRT);
-  EXPECT_TRUE(result.err.starts_with("Failed to initialise application state: ")) << result.err;
-  EXPECT_NE(result.err.find("(os error "), std::string::npos) << result.err;
-  EXPECT_TRUE(result.out.empty());
-  EXPECT_FALSE(fs::exists(folders.data_dir().parent_path() / "projects"));
+TEST(Startup, DataFolderThatIsAFileIsFatalWithTheErrorOfTheFailingCall) {
+  struct Case {
+    std::string label;
+    std::function<fs::path(const Folders&)> file;  // the file in the way
+    std::string error;
+  };
+  const Case cases[] = {
+      // mkdir of the data folder itself fails.
+      {"data folder", [](const Folders& f) { return f.data_dir(); }, "File exists (os error 17)"},
+      // mkdir of the data folder fails below a parent that is a file.
+      {"its parent", [](const Folders& f) { return f.data_dir().parent_path(); }, "Not a directory (os error 20)"},
+  };
+  for (const auto& c : cases) {
+    Folders folders;
+    const fs::path file = c.file(folders);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "not a folder";
+    const auto result = invoke(folders, "{\"cmd\":\"list_projects\",\"args\":{}}\n");
+    EXPECT_EQ(result.signal, SIGABRT) << c.label;
+    EXPECT_EQ(result.err, "Failed to initialise application state: " + c.error + "\n") << c.label;
+    EXPECT_TRUE(result.out.empty()) << c.label;
+    EXPECT_FALSE(fs::exists(folders.data_dir() / "projects")) << c.label;
+  }
 }
 
 TEST(Startup, MetadataThatIsNotADatabaseIsFatal) {

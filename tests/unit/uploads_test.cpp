@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <latch>
 #include <thread>
 
 #include "media/content_hash.h"
@@ -199,6 +201,57 @@ TEST_F(Uploads, ParallelUploadsEachHashTheirOwnBytes) {
   for (auto& thread : threads) thread.join();
   for (int u = 0; u < kUploads; ++u) EXPECT_EQ(errors[u], "") << u;
   EXPECT_EQ(app.ok("list_media", "{}").size(), static_cast<std::size_t>(kUploads));
+}
+
+// Finishes, imports and deletes of one content, all at once: whatever the order, each store
+// answers the item and the round ends with the row and its file both there or both gone.
+TEST_F(Uploads, RacingStoresAndDeletesOfOneContentKeepRowAndFileTogether) {
+  constexpr int kRounds = 40;
+  constexpr int kEach = 3;
+  const std::string bytes = "racing content";
+  const std::string id = media_id_for_hash(content_hash(bytes));
+  const std::string import_args =
+      R"({"kind":"image","filename":"r.png","mimeType":"image/png","bytes":)" + byte_array(bytes) + "}";
+  const std::string id_args = json{{"id", id}}.dump();
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::string> uploads;
+    for (int i = 0; i < kEach; ++i) {
+      uploads.push_back(begin());
+      ASSERT_TRUE(append(uploads.back(), bytes).ok);
+    }
+    std::vector<std::function<Answer()>> calls;
+    for (const auto& upload : uploads) calls.emplace_back([&, upload] { return finish(upload); });
+    for (int i = 0; i < kEach; ++i) calls.emplace_back([&] { return app.call("import_media", import_args); });
+    for (int i = 0; i < kEach; ++i) calls.emplace_back([&] { return app.call("delete_media", id_args); });
+
+    std::vector<Answer> answers(calls.size());
+    std::latch start(static_cast<std::ptrdiff_t>(calls.size()));
+    std::vector<std::thread> threads;
+    for (std::size_t c = 0; c < calls.size(); ++c) {
+      threads.emplace_back([&, c] {
+        start.arrive_and_wait();
+        answers[c] = calls[c]();
+      });
+    }
+    for (auto& thread : threads) thread.join();
+
+    for (std::size_t c = 0; c < answers.size(); ++c) {
+      const bool is_delete = c >= 2 * kEach;
+      if (is_delete && !answers[c].ok) {
+        EXPECT_EQ(answers[c].error, "No such media item.") << "round " << round;
+      } else {
+        ASSERT_TRUE(answers[c].ok) << "round " << round << ", call " << c << ": " << answers[c].error;
+        if (!is_delete) EXPECT_EQ(json::parse(answers[c].reply.body)["id"], id) << "round " << round;
+      }
+    }
+    const bool listed = app.ok("list_media", "{}").size() == 1;
+    const bool has_file = fs::exists(media() / id);
+    ASSERT_EQ(listed, has_file) << "round " << round;
+    if (listed) EXPECT_EQ(read_file(media() / id), bytes) << "round " << round;
+    EXPECT_EQ(app.ok_text("get_media_data_url", id_args) != "null", listed) << "round " << round;
+    EXPECT_EQ(entries(spool()), 0u) << "round " << round;
+    EXPECT_EQ(entries(media()), has_file ? 1u : 0u) << "round " << round;
+  }
 }
 
 }  // namespace

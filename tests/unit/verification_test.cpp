@@ -126,7 +126,9 @@ TEST(ValidateProps, OneLeafIssuePerViolationAtItsPointer) {
 
 TEST(ValidateProps, PropsThatAreNotJsonAreOneFinding) {
   const std::string too_deep = std::string(200, '[') + std::string(200, ']');
-  for (const std::string& props : {std::string("{\"items\":"), std::string("nope"), std::string(""), too_deep}) {
+  const std::string nul_after_value("{\"items\":[]}\0x", 14);
+  for (const std::string& props :
+       {std::string("{\"items\":"), std::string("nope"), std::string(""), too_deep, nul_after_value}) {
     Block block;
     block.component_key = "lm-accordion";
     block.props = props;
