@@ -6,6 +6,11 @@
 
 namespace lumora::shell {
 
-void post_to_main(std::function<void()> task);
+enum class MainTurn {
+  next,  // as soon as the loop turns
+  idle,  // once the loop has nothing more urgent, so after every `next` task already posted
+};
+
+void post_to_main(std::function<void()> task, MainTurn turn = MainTurn::next);
 
 }  // namespace lumora::shell
