@@ -4,23 +4,18 @@
 #include <sys/utsname.h>
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "app/app_state.h"
 #include "util/json.h"
+#include "util/read_file.h"
 #include "util/utf8.h"
 
 namespace lumora {
 
 namespace {
 
-std::string read_file(const char* path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// "" when the file cannot be read.
+std::string read_file(const char* path) { return read_file_bytes(path).value_or(std::string()); }
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

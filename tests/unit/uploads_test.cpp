@@ -20,11 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::byte_array;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::read_test_file;
 
 std::size_t entries(const fs::path& folder) {
   return fs::exists(folder) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {})) : 0;
@@ -59,7 +55,7 @@ TEST_F(Uploads, ChunksAreCountedHashedAndStored) {
   EXPECT_EQ(item["sizeBytes"], 12);
   EXPECT_EQ(item["contentHash"], content_hash(std::string_view("hello world!")));
   EXPECT_EQ(item["kind"], "video");
-  EXPECT_EQ(read_file(media() / item["id"].get<std::string>()), "hello world!");
+  EXPECT_EQ(read_test_file(media() / item["id"].get<std::string>()), "hello world!");
   EXPECT_EQ(entries(spool()), 0u);
 }
 
@@ -102,7 +98,7 @@ TEST_F(Uploads, SvgIsCleanedDeduplicatedByTheBytesSentOrRefused) {
   std::string id = begin("pic.SVG", "application/octet-stream");
   append(id, svg);
   const json item = finished(id);
-  EXPECT_EQ(read_file(media() / item["id"].get<std::string>()), "<svg><rect/></svg>");
+  EXPECT_EQ(read_test_file(media() / item["id"].get<std::string>()), "<svg><rect/></svg>");
   EXPECT_EQ(item["contentHash"], content_hash(svg));
   EXPECT_EQ(item["sizeBytes"], svg.size());
 
@@ -144,7 +140,7 @@ TEST_F(Uploads, SpoolFileIsPrivateAndNeverFollowedThroughALink) {
   fs::remove(spool() / id);
   fs::create_symlink(outside.path() / "victim", spool() / id);
   EXPECT_EQ(append(id, "evil").error, "Too many levels of symbolic links (os error 40)");
-  EXPECT_EQ(read_file(outside.path() / "victim"), "keep");
+  EXPECT_EQ(read_test_file(outside.path() / "victim"), "keep");
 }
 
 TEST_F(Uploads, ChunkThatFailsPartWayIsCutBack) {
