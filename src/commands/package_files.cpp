@@ -2,15 +2,9 @@
 
 #include "build/export_name.h"
 #include "archive/user_files.h"
-#include "util/utf8.h"
+#include "util/path_text.h"
 
 namespace lumora::commands {
-
-namespace {
-
-std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.string()); }
-
-}  // namespace
 
 Result<Reply> reveal_in_folder(CommandContext& call) {
   LUMORA_TRY(const auto path, call.args.text("path"));
