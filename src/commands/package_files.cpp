@@ -29,8 +29,7 @@ Result<Reply> save_export(CommandContext& call) {
   if (!chosen) return fail("Save cancelled");
   const auto& path = *chosen;
   LUMORA_CHECK(write_user_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
-  std::error_code error;
-  if (auto canonical = std::filesystem::canonical(path, error); !error) call.state.written_files.add(canonical);
+  call.state.written_files.record(path);
   return Reply::from_json_text(json_quote(path_text(path)));
 }
 
