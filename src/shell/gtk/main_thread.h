@@ -1,6 +1,6 @@
 #pragma once
-// The one way across threads into the GTK main loop: the task runs on the main thread at
-// the next turn of the loop. Callable from any thread.
+// The one way across threads into the GTK main loop: the task runs on the main thread at a
+// later turn of the loop, never inside the call. Callable from any thread.
 
 #include <functional>
 
