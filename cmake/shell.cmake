@@ -16,11 +16,6 @@ add_custom_command(
   VERBATIM)
 target_sources(lumora_core PRIVATE ${LUMORA_EMBEDDED_SOURCE})
 
-# The core's source glob reaches into src/shell/gtk/, which belongs to lumora_shell alone.
-get_target_property(LUMORA_CORE_ALL_SOURCES lumora_core SOURCES)
-list(FILTER LUMORA_CORE_ALL_SOURCES EXCLUDE REGEX "/src/shell/gtk/")
-set_property(TARGET lumora_core PROPERTY SOURCES ${LUMORA_CORE_ALL_SOURCES})
-
 if(LUMORA_BUILD_SHELL)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)

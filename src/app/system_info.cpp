@@ -4,23 +4,18 @@
 #include <sys/utsname.h>
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "app/app_state.h"
 #include "util/json.h"
-#include "util/utf8.h"
+#include "util/path_text.h"
+#include "util/read_file.h"
 
 namespace lumora {
 
 namespace {
 
-std::string read_file(const char* path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// "" when the file cannot be read.
+std::string read_file(const char* path) { return read_file_bytes(path).value_or(std::string()); }
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -70,8 +65,6 @@ Processors list_processors(std::string_view cpuinfo) {
 
 }  // namespace
 
-std::string path_text_lossy(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
-
 SystemReadings read_system() {
   SystemReadings readings;
   readings.os_release = read_file("/etc/os-release");
@@ -96,8 +89,8 @@ SystemInfo system_info_from(const SystemReadings& readings, const std::filesyste
   info.cpu_count = processors.count;
   info.total_memory_mb = readings.total_memory_bytes >> 20;
   info.app_version = std::string(kAppVersion);
-  info.data_dir = path_text_lossy(data_dir);
-  info.output_dir = path_text_lossy(output_dir);
+  info.data_dir = path_text(data_dir);
+  info.output_dir = path_text(output_dir);
   info.webview_version = readings.webview_version.empty() ? "unknown" : readings.webview_version;
   return info;
 }

@@ -37,7 +37,4 @@ SystemInfo system_info_from(const SystemReadings& readings, const std::filesyste
 // The compact JSON object with the keys in their fixed order.
 std::string system_info_json(const SystemInfo& info);
 
-// Text of a path with every byte sequence that is not UTF-8 replaced by U+FFFD.
-std::string path_text_lossy(const std::filesystem::path& path);
-
 }  // namespace lumora

@@ -5,9 +5,12 @@
 
 namespace lumora {
 
-void WrittenFiles::add(std::filesystem::path path) {
+void WrittenFiles::record(const std::filesystem::path& written) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(written, error);
+  if (error) return;
   std::unique_lock lock(mutex_);
-  paths_.push_back(std::move(path));
+  paths_.push_back(std::move(canonical));
 }
 
 bool WrittenFiles::contains(const std::filesystem::path& path) const {

@@ -11,7 +11,9 @@ namespace lumora {
 
 class WrittenFiles {
  public:
-  void add(std::filesystem::path path);
+  // Records a file just written under its canonical path, the form the reveal command looks
+  // for; a path that no longer resolves is not recorded.
+  void record(const std::filesystem::path& written);
   bool contains(const std::filesystem::path& path) const;
   std::vector<std::filesystem::path> snapshot() const;
 

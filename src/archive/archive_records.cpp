@@ -1,7 +1,7 @@
 #include "archive/archive_records.h"
 
 #include "course/record_reader.h"
-#include "util/utf8.h"
+#include "util/path_text.h"
 
 namespace lumora {
 
@@ -44,7 +44,6 @@ Result<SaveArchiveRequest> read_save_archive_request(const json& value) {
   return request;
 }
 
-std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
 
 std::string saved_path_json(const std::filesystem::path& path) {
   return "{\"path\":" + json_quote(path_text(path)) + "}";

@@ -51,8 +51,6 @@ Result<SaveTextFilter> read_save_text_filter(const json& value);
 Result<SaveTextRequest> read_save_text_request(const json& value);
 Result<SaveArchiveRequest> read_save_archive_request(const json& value);
 
-std::string path_text(const std::filesystem::path& path);
-
 // {"path":…}
 std::string saved_path_json(const std::filesystem::path& path);
 // {"path":…,"contents":…}

@@ -1,10 +1,5 @@
 #include "build/library_images.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include <fmt/format.h>
@@ -13,40 +8,11 @@
 #include "media/confine_path.h"
 #include "media/media_item.h"
 #include "util/base64.h"
-#include "util/os_error.h"
+#include "util/read_file.h"
 
 namespace lumora {
 
 namespace {
-
-// Closes a file descriptor when it goes out of scope.
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// The whole file; the error is the OS error's text.
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return fail(last_os_error_text());
-  struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return fail(last_os_error_text());
-  std::string bytes;
-  if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error_text());
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
 
 void warn_video_not_inlined(const MediaItem& item) {
   const std::string line = fmt::format(
@@ -87,7 +53,7 @@ Result<MediaMap> load_library_images(db::Pool& pool, const std::filesystem::path
       continue;
     }
     LUMORA_TRY(const auto path, library_file(media_dir, id));
-    auto bytes = read_whole_file(path);
+    auto bytes = read_file_bytes(path);
     if (!bytes) return fail(fmt::format("Reading library image {}: {}", id, bytes.error()));
     map.emplace(id, data_url(item->mime_type, *bytes));
   }

@@ -46,9 +46,7 @@ Result<Reply> save_text(CommandContext& call) {
   LUMORA_TRY(const auto chosen, ask_save_path(call.host, dialog));
   if (!chosen) return Reply::null();
   LUMORA_CHECK(write_user_file(*chosen, req.contents));
-  std::error_code error;
-  fs::path resolved = fs::canonical(*chosen, error);
-  if (!error) call.state.written_files.add(std::move(resolved));
+  call.state.written_files.record(*chosen);
   return Reply::from_json_text(saved_path_json(*chosen));
 }
 

@@ -34,6 +34,7 @@ constexpr std::string_view kUpdateBlock =
     "             WHERE id=?";
 constexpr std::string_view kDeleteBlock = "DELETE FROM blocks WHERE id = ?";
 constexpr std::string_view kReorderBlocks = "UPDATE blocks SET position = ? WHERE id = ? AND page_id = ?";
+// The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kHighestNestedPosition.size() == 118 && kHighestTopLevelPosition.size() == 166 &&
               kInsertBlock.size() == 263 && kUpdateBlock.size() == 192);
 

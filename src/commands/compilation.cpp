@@ -3,7 +3,7 @@
 #include "build/compile_course.h"
 #include "build/payload_compile.h"
 #include "build/scorm_request.h"
-#include "util/utf8.h"
+#include "util/path_text.h"
 
 namespace lumora::commands {
 
@@ -12,7 +12,7 @@ namespace {
 // CompileOutput: {"outputPath": …}
 Result<Reply> compile_output(AppState& state, const CompileParams& params) {
   LUMORA_TRY(const auto path, compile_course(state, params));
-  return Reply::from_json_text("{\"outputPath\":" + json_quote(utf8_lossy(path.string())) + "}");
+  return Reply::from_json_text("{\"outputPath\":" + json_quote(path_text(path)) + "}");
 }
 
 }  // namespace

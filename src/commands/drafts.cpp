@@ -17,6 +17,7 @@ constexpr std::string_view kSaveDraft =
 constexpr std::string_view kDraftsOfRun = "SELECT block_id, code FROM learner_drafts WHERE run_id = ?";
 constexpr std::string_view kClearDrafts = "DELETE FROM learner_drafts WHERE run_id = ?";
 constexpr std::string_view kPruneDrafts = "DELETE FROM learner_drafts WHERE updated_at < ?";
+// The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kSaveDraft.size() == 221);
 
 constexpr std::int64_t kMsPerDay = 86'400'000;

@@ -2,15 +2,9 @@
 
 #include "build/export_name.h"
 #include "archive/user_files.h"
-#include "util/utf8.h"
+#include "util/path_text.h"
 
 namespace lumora::commands {
-
-namespace {
-
-std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.string()); }
-
-}  // namespace
 
 Result<Reply> reveal_in_folder(CommandContext& call) {
   LUMORA_TRY(const auto path, call.args.text("path"));
@@ -35,8 +29,7 @@ Result<Reply> save_export(CommandContext& call) {
   if (!chosen) return fail("Save cancelled");
   const auto& path = *chosen;
   LUMORA_CHECK(write_user_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
-  std::error_code error;
-  if (auto canonical = std::filesystem::canonical(path, error); !error) call.state.written_files.add(canonical);
+  call.state.written_files.record(path);
   return Reply::from_json_text(json_quote(path_text(path)));
 }
 

@@ -19,6 +19,7 @@ constexpr std::string_view kUpdatePage =
     "UPDATE pages SET title=?, position=?, ref=?, cover_image=?, settings=? WHERE id=?";
 constexpr std::string_view kDeletePage = "DELETE FROM pages WHERE id = ?";
 constexpr std::string_view kReorderPages = "UPDATE pages SET position = ? WHERE id = ? AND project_id = ?";
+// The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kInsertPage.size() == 121);
 
 constexpr std::string_view kNewPageSettings = R"({"completionCriteria":"all_blocks","showInToc":true})";

@@ -19,6 +19,7 @@ constexpr std::string_view kInsertProject =
 constexpr std::string_view kUpdateProject =
     "UPDATE projects SET name=?, updated_at=?, metadata=?, h5p_settings=? WHERE id=?";
 constexpr std::string_view kDeleteProject = "DELETE FROM projects WHERE id = ?";
+// The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kInsertProject.size() == 118);
 
 // The settings a new project starts with, stored exactly as written here.

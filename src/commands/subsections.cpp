@@ -19,6 +19,7 @@ constexpr std::string_view kUpdateSubsection =
     "UPDATE subsections SET page_id=?, title=?, position=?, ref=?, settings=? WHERE id=?";
 constexpr std::string_view kDeleteSubsection = "DELETE FROM subsections WHERE id = ?";
 constexpr std::string_view kReorderSubsections = "UPDATE subsections SET position = ? WHERE id = ? AND page_id = ?";
+// The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kInsertSubsection.size() == 108);
 
 constexpr std::string_view kNewSubsectionSettings = R"({"gateOnComplete":true,"showTitle":true})";

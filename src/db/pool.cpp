@@ -31,11 +31,6 @@ Result<std::shared_ptr<Pool>> Pool::open(ConnectionOptions options, PoolSettings
   return pool;
 }
 
-std::size_t Pool::open_connections() const {
-  std::lock_guard lock(mutex_);
-  return open_count_;
-}
-
 void Pool::drop_expired_locked(Clock::time_point now) {
   const auto expired = [&](const Idle& idle) {
     return now - idle.idle_since >= settings_.idle_timeout || now - idle.opened_at >= settings_.max_lifetime;

@@ -56,8 +56,6 @@ class Pool : public std::enable_shared_from_this<Pool> {
   // fails with "pool timed out while waiting for an open connection".
   Result<PooledConnection> acquire();
 
-  std::size_t open_connections() const;
-
   Pool(ConnectionOptions options, PoolSettings settings);
 
  private:

@@ -9,6 +9,7 @@
 
 #include "util/atomic_file.h"
 #include "util/os_error.h"
+#include "util/read_file.h"
 
 namespace lumora {
 
@@ -58,22 +59,7 @@ Status write_all_at(int fd, std::uint64_t offset, std::span<const std::uint8_t> 
   return {};
 }
 
-Result<std::string> read_whole_file(const fs::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return fail(last_os_error_text());
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return fail(last_os_error_text());
-  std::string contents;
-  if (S_ISREG(info.st_mode)) contents.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  while (true) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(last_os_error_text());
-    if (got == 0) return contents;
-    contents.append(buffer, static_cast<std::size_t>(got));
-  }
-}
+Result<std::string> read_whole_file(const fs::path& path) { return read_file_bytes(path); }
 
 Status write_file_replacing(const fs::path& target, std::span<const std::uint8_t> bytes) {
   return write_file_atomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),

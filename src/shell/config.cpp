@@ -4,6 +4,11 @@ namespace lumora::shell {
 
 namespace {
 
+struct CspDirective {
+  std::string_view name;
+  std::string_view sources;  // separated by single spaces
+};
+
 // Any https origin serves for the three services; these are the build's own settings.
 constexpr CspDirective kDirectives[] = {
     {"default-src", "'self'"},
@@ -19,8 +24,6 @@ constexpr CspDirective kDirectives[] = {
 };
 
 }  // namespace
-
-std::span<const CspDirective> csp_directives() { return kDirectives; }
 
 std::string content_security_policy() {
   std::string policy;

@@ -3,7 +3,6 @@
 // policy of the pages it serves. Everything here is constant data of the build; nothing is
 // read from a file or the environment.
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,14 +37,6 @@ struct WindowConfig {
 };
 
 inline constexpr WindowConfig kMainWindow{};
-
-struct CspDirective {
-  std::string_view name;
-  std::string_view sources;  // separated by single spaces
-};
-
-// The ten directives in their configured order.
-std::span<const CspDirective> csp_directives();
 
 // The configured policy: each directive as name, a space and its sources, joined by "; ".
 std::string content_security_policy();

@@ -18,24 +18,21 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "support/fake_compiler.h"
 #include "util/json.h"
+#include "util/read_file.h"
 
 namespace {
 
 using lumora::testing::FakeAnswer;
 
 std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  auto bytes = lumora::read_file_bytes(path);
+  if (!bytes) throw std::runtime_error("cannot read " + path);
+  return std::move(*bytes);
 }
 
 FakeAnswer parse_answer(const std::string& spec) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
@@ -11,6 +9,7 @@
 #include "shell/asset_serving.h"
 #include "shell/assets.h"
 #include "shell/config.h"
+#include "support/test_env.h"
 
 namespace lumora::shell {
 namespace {
@@ -116,9 +115,7 @@ TEST(AssetTable, AnswersExactlyTheFrontEndFiles) {
     ++files_on_disk;
     const std::string path = "/" + entry.path().lexically_relative(root).generic_string();
     SCOPED_TRACE(path);
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(fetch_asset(path), expected);
+    EXPECT_EQ(fetch_asset(path), testing::read_test_file(entry.path()));
   }
   EXPECT_EQ(embedded_files().size(), files_on_disk);
   for (const char* missing : {"/index.htm", "index.html", "/INDEX.HTML", "/assets/", "/assets"})

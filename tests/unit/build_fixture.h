@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "support/course_rows.h"
 #include "support/fake_compiler.h"
 #include "support/test_env.h"
@@ -35,20 +32,13 @@ class BuildTest : public ::testing::Test {
     return files;
   }
 
-  static std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
   // The body the service received for a successful compile_project of p1.
   std::string compiled_body() {
     const json output = app.ok("compile_project", R"({"projectId":"p1"})");
     const auto requests = service.requests();
     EXPECT_EQ(requests.size(), 1u);
     if (requests.empty() || !output.contains("outputPath")) return {};
-    EXPECT_EQ(read_file(output["outputPath"].get<std::string>()), requests.back().body);
+    EXPECT_EQ(read_test_file(output["outputPath"].get<std::string>()), requests.back().body);
     return requests.back().body;
   }
 

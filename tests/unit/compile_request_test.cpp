@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "build/media_refs.h"
 #include "unit/build_fixture.h"
 

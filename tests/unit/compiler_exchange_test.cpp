@@ -50,7 +50,7 @@ TEST_F(ExchangeTest, WritesWhateverBodyFramingTheServiceUses) {
     ASSERT_TRUE(reply.ok) << label << ": " << reply.error;
     const std::filesystem::path path = json::parse(reply.reply.body)["outputPath"].get<std::string>();
     EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(Course-\d{8}-\d{6}\.h5p)"))) << path;
-    EXPECT_EQ(read_file(path), label == "empty" ? "" : package) << label;
+    EXPECT_EQ(read_test_file(path), label == "empty" ? "" : package) << label;
     EXPECT_EQ(app.error("reveal_in_folder", R"({"path":)" + json_quote(path.string()) + "}"),
               "That file was not written by this session.");
     std::filesystem::remove(path);
@@ -108,7 +108,7 @@ TEST_F(ExchangeTest, AFailedDownloadLeavesEarlierPackagesAndNothingElse) {
   const std::filesystem::path path = json::parse(compile().reply.body)["outputPath"].get<std::string>();
   service.queue(FakeAnswer::reset_during_body("sec", 6));
   EXPECT_FALSE(compile().ok);
-  EXPECT_EQ(read_file(path), "first");
+  EXPECT_EQ(read_test_file(path), "first");
   EXPECT_EQ(output_files().size(), 1u);
 }
 

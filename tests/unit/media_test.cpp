@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <thread>
 
 #include "media/confine_path.h"
@@ -19,16 +18,12 @@ namespace fs = std::filesystem;
 constexpr std::string_view kAbcHash = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 using testing::byte_array;
+using testing::read_test_file;
 
 std::string import_args(std::string_view bytes, std::string_view filename = "a.png",
                         std::string_view mime = "image/png") {
   return json{{"kind", "image"}, {"filename", filename}, {"mimeType", mime}}.dump().insert(1, "\"bytes\":" +
                                                                                                 byte_array(bytes) + ",");
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void run_sql(testing::TestApp& app, std::string_view sql) {
@@ -51,7 +46,7 @@ TEST_F(MediaLibrary, ImportStoresOneFileNamedByTheHash) {
                                R"("mimeType":"image/png","sizeBytes":3,"contentHash":")" +
                                std::string(kAbcHash) + R"(","createdAt":)"))
       << text;
-  EXPECT_EQ(read_file(media() / "media-ba7816bf8f01cfea"), "abc");
+  EXPECT_EQ(read_test_file(media() / "media-ba7816bf8f01cfea"), "abc");
 
   const json empty = app.ok("import_media", import_args(""));
   EXPECT_EQ(empty["id"], "media-e3b0c44298fc1c14");
@@ -67,7 +62,7 @@ TEST_F(MediaLibrary, DuplicateAnswersTheFirstItemAndRestoresAMissingFile) {
 
   fs::remove(media() / "media-ba7816bf8f01cfea");
   EXPECT_EQ(app.ok("import_media", import_args("abc", "third.png")), first);
-  EXPECT_EQ(read_file(media() / "media-ba7816bf8f01cfea"), "abc");
+  EXPECT_EQ(read_test_file(media() / "media-ba7816bf8f01cfea"), "abc");
 }
 
 TEST_F(MediaLibrary, RefusesAnIdHeldByAnotherContent) {
@@ -88,7 +83,7 @@ TEST_F(MediaLibrary, ItemFileIsNeverWrittenThroughALink) {
 TEST_F(MediaLibrary, ImportedSvgIsCleanedButKeepsTheHashOfItsBytes) {
   const std::string svg = "<svg><script>x</script><g onclick=\"y\"/></svg>";
   const json item = app.ok("import_media", import_args(svg, "a.svg", "application/octet-stream"));
-  EXPECT_EQ(read_file(media() / item["id"].get<std::string>()), "<svg><g/></svg>");
+  EXPECT_EQ(read_test_file(media() / item["id"].get<std::string>()), "<svg><g/></svg>");
   EXPECT_EQ(item["sizeBytes"], svg.size());
   EXPECT_EQ(item["id"], json(app.ok("import_media", import_args(svg, "b.svg")))["id"]);
 

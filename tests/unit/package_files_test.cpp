@@ -6,7 +6,6 @@
 #include <csignal>
 
 #include <fstream>
-#include <sstream>
 
 #include "util/atomic_file.h"
 #include "support/test_env.h"
@@ -15,13 +14,6 @@ namespace lumora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string save_args(std::string_view bytes_json, std::string_view name) {
   return std::string(R"({"bytes":)") + std::string(bytes_json) + R"(,"suggestedName":")" + std::string(name) + "\"}";
@@ -34,7 +26,7 @@ TEST(SaveExport, WritesWhereTheUserChoseAndRevealsOnlyThatFile) {
   const fs::path target = app.root() / "chosen" / "deeper" / "course.h5p";
   app.host().queue_path(target);
   EXPECT_EQ(app.ok_text("save_export", save_args("[80,75,0,255]", "course.h5p")), json_quote(target.string()));
-  EXPECT_EQ(read_file(target), std::string("PK\0\xff", 4));
+  EXPECT_EQ(read_test_file(target), std::string("PK\0\xff", 4));
 
   const auto requests = app.host().take_requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -70,7 +62,7 @@ TEST(SaveExport, SavingTwiceReplacesTheFileAndKeepsItsMode) {
     app.host().queue_path(target);
     app.ok("save_export", save_args(bytes, "course.zip"));
   }
-  EXPECT_EQ(read_file(target), "\x04");
+  EXPECT_EQ(read_test_file(target), "\x04");
   struct stat info {};
   ::stat(target.c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -115,7 +107,7 @@ TEST(AtomicPackageWrite, LeavesTheTargetAsItWasWhenTheWriteFails) {
   TempDir dir;
   const fs::path target = dir.path() / "package.h5p";
   ASSERT_TRUE(write_file_atomically(target, "complete"));
-  EXPECT_EQ(read_file(target), "complete");
+  EXPECT_EQ(read_test_file(target), "complete");
   EXPECT_EQ(write_file_atomically(dir.path() / "missing-folder" / "x", "y").error(), "No such file or directory (os error 2)");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -137,7 +129,7 @@ TEST(AtomicPackageWrite, AWriteThatFailsHalfWayKeepsTheOldFile) {
 
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "File too large (os error 27)");
-  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(read_test_file(target), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 

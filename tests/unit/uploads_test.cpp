@@ -22,11 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::byte_array;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::read_test_file;
 
 std::size_t entries(const fs::path& folder) {
   return fs::exists(folder) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {})) : 0;
@@ -61,7 +57,7 @@ TEST_F(Uploads, ChunksAreCountedHashedAndStored) {
   EXPECT_EQ(item["sizeBytes"], 12);
   EXPECT_EQ(item["contentHash"], content_hash(std::string_view("hello world!")));
   EXPECT_EQ(item["kind"], "video");
-  EXPECT_EQ(read_file(media() / item["id"].get<std::string>()), "hello world!");
+  EXPECT_EQ(read_test_file(media() / item["id"].get<std::string>()), "hello world!");
   EXPECT_EQ(entries(spool()), 0u);
 }
 
@@ -104,7 +100,7 @@ TEST_F(Uploads, SvgIsCleanedDeduplicatedByTheBytesSentOrRefused) {
   std::string id = begin("pic.SVG", "application/octet-stream");
   append(id, svg);
   const json item = finished(id);
-  EXPECT_EQ(read_file(media() / item["id"].get<std::string>()), "<svg><rect/></svg>");
+  EXPECT_EQ(read_test_file(media() / item["id"].get<std::string>()), "<svg><rect/></svg>");
   EXPECT_EQ(item["contentHash"], content_hash(svg));
   EXPECT_EQ(item["sizeBytes"], svg.size());
 
@@ -146,7 +142,7 @@ TEST_F(Uploads, SpoolFileIsPrivateAndNeverFollowedThroughALink) {
   fs::remove(spool() / id);
   fs::create_symlink(outside.path() / "victim", spool() / id);
   EXPECT_EQ(append(id, "evil").error, "Too many levels of symbolic links (os error 40)");
-  EXPECT_EQ(read_file(outside.path() / "victim"), "keep");
+  EXPECT_EQ(read_test_file(outside.path() / "victim"), "keep");
 }
 
 TEST_F(Uploads, ChunkThatFailsPartWayIsCutBack) {
@@ -247,7 +243,7 @@ TEST_F(Uploads, RacingStoresAndDeletesOfOneContentKeepRowAndFileTogether) {
     const bool listed = app.ok("list_media", "{}").size() == 1;
     const bool has_file = fs::exists(media() / id);
     ASSERT_EQ(listed, has_file) << "round " << round;
-    if (listed) EXPECT_EQ(read_file(media() / id), bytes) << "round " << round;
+    if (listed) EXPECT_EQ(read_test_file(media() / id), bytes) << "round " << round;
     EXPECT_EQ(app.ok_text("get_media_data_url", id_args) != "null", listed) << "round " << round;
     EXPECT_EQ(entries(spool()), 0u) << "round " << round;
     EXPECT_EQ(entries(media()), has_file ? 1u : 0u) << "round " << round;

@@ -9,6 +9,7 @@
 #include "app/logging.h"
 #include "shell/asset_serving.h"
 #include "shell/config.h"
+#include "shell/gtk/gobject_ptr.h"
 
 namespace lumora::shell {
 
@@ -50,21 +51,18 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeAnswer& answer) {
-  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), reason_of(answer.status));
-  webkit_uri_scheme_response_set_content_type(response, answer.media_type.c_str());
+  const GBytesPtr bytes(g_bytes_new(answer.body.data(), answer.body.size()));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), reason_of(answer.status));
+  webkit_uri_scheme_response_set_content_type(response.get(), answer.media_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // Scripts read the type from the headers (fetch's Response.headers), not only the loader.
   soup_message_headers_append(headers, "Content-Type", answer.media_type.c_str());
   for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void register_app_scheme(WebKitWebContext* context) {

@@ -110,8 +110,7 @@ void CommandChannel::handle(WebKitURISchemeRequest* request) {
   }
 
   // One answer per call, delivered on the main thread whichever thread answers.
-  auto retained = std::shared_ptr<WebKitURISchemeRequest>(
-      static_cast<WebKitURISchemeRequest*>(g_object_ref(request)), [](WebKitURISchemeRequest* r) { g_object_unref(r); });
+  std::shared_ptr<WebKitURISchemeRequest> retained = retain(request);
   Responder respond = [retained, origin](Answer answer) {
     post_to_main([retained, origin, answer = std::move(answer)] {
       finish_scheme_request(retained.get(), scheme_answer(answer, origin));

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "shell/gtk/dialogs.h"
-#include "util/utf8.h"
+#include "util/path_text.h"
 
 namespace lumora::shell {
 
@@ -57,7 +57,7 @@ void apply_default_path(const std::string& default_path, bool saving, FileDialog
 
 Result<json> choice_json(const DialogChoice& choice) {
   if (!choice.path) return fail(not_a_file_path_error(choice));
-  return json(utf8_lossy(choice.path->string()));
+  return json(path_text(*choice.path));
 }
 
 void show_chooser(const PluginCall& call, PluginResponder respond, bool saving) {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/main_thread.h"
 
 namespace lumora::shell {
 
@@ -58,13 +59,8 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
     for (GSList* item = files; item != nullptr; item = item->next) choices.push_back(choice_of(G_FILE(item->data)));
     g_slist_free_full(files, g_object_unref);
   }
-  // The dialog is still emitting this signal: let it go at the next turn of the loop.
-  g_idle_add(
-      [](gpointer object) -> gboolean {
-        g_object_unref(object);
-        return G_SOURCE_REMOVE;
-      },
-      pending->native.release());
+  // The dialog is still emitting this signal: let it go at a later turn of the loop.
+  post_to_main([native = std::shared_ptr<GtkFileChooserNative>(std::move(pending->native))] {}, MainTurn::idle);
   pending->done(std::move(choices));
 }
 
@@ -82,10 +78,11 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
 
 void show_file_chooser(GtkWindow* parent, ChooserSpec spec, std::function<void(std::vector<DialogChoice>)> done) {
   const bool saving = spec.kind == ChooserKind::save_file;
-  auto* native = gtk_file_chooser_native_new(spec.title.empty() ? nullptr : spec.title.c_str(), parent,
-                                             action_of(spec.kind), saving ? "_Save" : "_Open", "_Cancel");
-  auto* chooser = GTK_FILE_CHOOSER(native);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+  GObjectPtr<GtkFileChooserNative> native(gtk_file_chooser_native_new(
+      spec.title.empty() ? nullptr : spec.title.c_str(), parent, action_of(spec.kind), saving ? "_Save" : "_Open",
+      "_Cancel"));
+  auto* chooser = GTK_FILE_CHOOSER(native.get());
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native.get()), TRUE);
   gtk_file_chooser_set_select_multiple(chooser, spec.multiple && spec.kind != ChooserKind::save_file);
   if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   for (const auto& filter : spec.request.filters) {
@@ -97,9 +94,10 @@ void show_file_chooser(GtkWindow* parent, ChooserSpec spec, std::function<void(s
   if (spec.request.start_dir) gtk_file_chooser_set_current_folder(chooser, spec.request.start_dir->c_str());
   if (saving && spec.request.default_name) gtk_file_chooser_set_current_name(chooser, spec.request.default_name->c_str());
 
-  auto* pending = new PendingChooser{GObjectPtr<GtkFileChooserNative>(native), std::move(done)};
-  g_signal_connect(native, "response", G_CALLBACK(on_chooser_response), pending);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+  auto* dialog = GTK_NATIVE_DIALOG(native.get());
+  auto* pending = new PendingChooser{std::move(native), std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), pending);
+  gtk_native_dialog_show(dialog);
 }
 
 void show_message(GtkWindow* parent, MessageSpec spec, std::function<void(bool accepted)> done) {

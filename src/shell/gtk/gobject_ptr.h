@@ -7,6 +7,17 @@
 
 namespace lumora::shell {
 
+// Releases a value with the library's own function for its type (g_bytes_unref, ...).
+template <auto Release>
+struct ReleaseWith {
+  template <class T>
+  void operator()(T* value) const {
+    if (value != nullptr) Release(value);
+  }
+};
+template <class T, auto Release>
+using GlibPtr = std::unique_ptr<T, ReleaseWith<Release>>;
+
 struct GObjectUnref {
   void operator()(gpointer object) const {
     if (object != nullptr) g_object_unref(object);
@@ -26,11 +37,8 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 
-struct GErrorFree {
-  void operator()(GError* error) const {
-    if (error != nullptr) g_error_free(error);
-  }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using GErrorPtr = GlibPtr<GError, g_error_free>;
+using GBytesPtr = GlibPtr<GBytes, g_bytes_unref>;
+using GVariantPtr = GlibPtr<GVariant, g_variant_unref>;
 
 }  // namespace lumora::shell

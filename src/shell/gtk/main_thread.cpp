@@ -4,10 +4,10 @@
 
 namespace lumora::shell {
 
-void post_to_main(std::function<void()> task) {
+void post_to_main(std::function<void()> task, MainTurn turn) {
   auto* heap = new std::function<void()>(std::move(task));
   g_idle_add_full(
-      G_PRIORITY_DEFAULT,
+      turn == MainTurn::idle ? G_PRIORITY_DEFAULT_IDLE : G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/logging.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/uri_text.h"
 #include "shell/window_icon.h"
 
@@ -37,26 +38,24 @@ struct MessageHook {
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  char* text = jsc_value_to_string(value);
-  static_cast<MessageHook*>(data)->on_message(text != nullptr ? text : "");
-  g_free(text);
+  const GCharPtr text(jsc_value_to_string(value));
+  static_cast<MessageHook*>(data)->on_message(text ? text.get() : "");
 }
+
+void free_message_hook(gpointer data, GClosure*) { delete static_cast<MessageHook*>(data); }
 
 void add_script(WebKitUserContentManager* manager, std::string_view source, WebKitUserScriptInjectionTime when) {
   const std::string text(source);
-  WebKitUserScript* script =
-      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  const GlibPtr<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void set_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
-  GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
-  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize, kWindowIconSize,
-                                              kWindowIconSize * 4);
-  g_bytes_unref(bytes);
-  gtk_window_set_icon(window, icon);
-  g_object_unref(icon);
+  const GBytesPtr bytes(g_bytes_new(rgba.data(), rgba.size()));
+  const GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize,
+                                                             kWindowIconSize, kWindowIconSize * 4));
+  gtk_window_set_icon(window, icon.get());
 }
 
 }  // namespace
@@ -68,18 +67,21 @@ bool is_allowed_navigation(std::string_view uri) {
 
 Result<MainWindow> create_main_window(const ShellContext& context, WebKitWebContext* web_context, const ShellHooks& hooks) {
   const WindowConfig& config = context.window;
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  for (const auto& script : context.global_scripts) add_script(manager, script.source, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
-  for (const auto& script : hooks.user_scripts) add_script(manager, script, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  const GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+  for (const auto& script : context.global_scripts)
+    add_script(manager.get(), script.source, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  for (const auto& script : hooks.user_scripts) add_script(manager.get(), script, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   if (!hooks.message_handler.empty()) {
     const std::string signal = "script-message-received::" + hooks.message_handler;
-    g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_script_message), new MessageHook{hooks.on_message});
-    webkit_user_content_manager_register_script_message_handler(manager, hooks.message_handler.c_str());
+    // The hook lives as long as the connection: the manager frees it when it lets the handler go.
+    g_signal_connect_data(manager.get(), signal.c_str(), G_CALLBACK(on_script_message),
+                          new MessageHook{hooks.on_message}, &free_message_hook, GConnectFlags{});
+    webkit_user_content_manager_register_script_message_handler(manager.get(), hooks.message_handler.c_str());
   }
 
+  // The view takes its own reference to the manager.
   auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", manager, nullptr));
-  g_object_unref(manager);
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", manager.get(), nullptr));
   if (view == nullptr) return fail("the web view could not be created");
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, config.devtools);

@@ -27,16 +27,15 @@ bool show_items_over_dbus(const std::filesystem::path& file) {
   if (!uri) return false;
   const gchar* uris[] = {uri.get(), nullptr};
   raw_error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+  GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
       "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr,
-      &raw_error);
+      &raw_error));
   error.reset(raw_error);
-  if (reply == nullptr) {
+  if (!reply) {
     shell_logger()->debug("FileManager1.ShowItems failed: {}", error ? error->message : "no reply");
     return false;
   }
-  g_variant_unref(reply);
   return true;
 }
 

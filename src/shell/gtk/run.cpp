@@ -13,7 +13,7 @@
 #include "commands/dispatch.h"
 #include "shell/context.h"
 #include "shell/gtk/dialog_plugin.h"
-#include "shell/gtk/sql_plugin.h"
+#include "shell/gtk/plugin.h"
 #include "util/os_error.h"
 
 namespace lumora {
@@ -60,7 +60,10 @@ namespace shell {
 void run_with_hooks(ShellHooks hooks) {
   install_logging();
   ShellBuilder builder;
-  builder.plugin(std::make_unique<SqlPlugin>())
+  // The SQL plugin is registered (no database opened at start-up) and granted nothing to the
+  // front end, so the grant refuses each of its calls before it is reached; the database
+  // belongs to the program's own commands.
+  builder.plugin(std::make_unique<UnsupportedPlugin>("sql"))
       .plugin(std::make_unique<DialogPlugin>())
       .setup(&setup_app)
       .invoke_handler(&dispatch_command)

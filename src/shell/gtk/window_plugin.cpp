@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shell/config.h"
+#include "shell/gtk/main_thread.h"
 
 namespace lumora::shell {
 
@@ -31,13 +32,8 @@ Result<int> dimension(const json& args, const char* key) {
 }
 
 Result<json> close(GtkWindow* window, const json&) {
-  // Answer first; the close ends the process, so it waits for the next turn of the loop.
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        gtk_window_close(GTK_WINDOW(data));
-        return G_SOURCE_REMOVE;
-      },
-      window);
+  // Answer first: the close ends the process, so it waits until the answer has gone out.
+  post_to_main([window] { gtk_window_close(window); }, MainTurn::idle);
   return json(nullptr);
 }
 
