@@ -25,8 +25,8 @@ std::size_t blocks_text_bound(const json& blocks, const MediaMap& images) {
 
 }  // namespace
 
-Result<CompileRequest> assemble_compile_request(AppState& state, const CompileParams& params) {
-  db::Pool& pool = *state.db;
+Result<CompileRequest> assemble_compile_request(db::Pool& pool, const std::filesystem::path& data_dir,
+                                                const CompileParams& params) {
   LUMORA_TRY(auto project, db::fetch_project(pool, params.project_id));
   if (!project) return fail("Project not found");
   LUMORA_TRY(const auto pages, db::fetch_pages(pool, params.project_id));
@@ -40,7 +40,7 @@ Result<CompileRequest> assemble_compile_request(AppState& state, const CompilePa
   json blocks_json = blocks_to_json(blocks);
   MediaIdSet ids;
   collect_media_refs(blocks_json, ids);
-  LUMORA_TRY(const auto images, load_library_images(pool, state.data_dir, ids));
+  LUMORA_TRY(const auto images, load_library_images(pool, data_dir, ids));
 
   std::string head = "{\"format\":" + json_quote(params.format);
   head += ",\"version\":" + json_or_null(params.version);

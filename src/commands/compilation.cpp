@@ -11,7 +11,12 @@ namespace {
 
 // CompileOutput: {"outputPath": …}
 Result<Reply> compile_output(AppState& state, const CompileParams& params) {
-  LUMORA_TRY(const auto path, compile_course(state, params));
+  const CompileResources resources{.pool = *state.db,
+                                   .data_dir = state.data_dir,
+                                   .output_dir = state.output_dir,
+                                   .http = *state.http,
+                                   .compiler_url = state.compiler_url};
+  LUMORA_TRY(const auto path, compile_course(resources, params));
   return Reply::from_json_text("{\"outputPath\":" + json_quote(path_text(path)) + "}");
 }
 

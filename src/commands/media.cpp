@@ -87,7 +87,7 @@ Result<Reply> import_media(CommandContext& call) {
     stored = std::span(reinterpret_cast<const std::uint8_t*>(cleaned.data()), cleaned.size());
   }
   BytesContent content(stored);
-  LUMORA_TRY(const auto item, store_media_item(call.state, details, content));
+  LUMORA_TRY(const auto item, store_media_item(*call.state.db, media_dir(call.state.data_dir), details, content));
   return item_reply(item);
 }
 
@@ -95,7 +95,7 @@ Result<Reply> get_media_data_url(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
   LUMORA_TRY(const auto item, db::fetch_media(*call.state.db, id));
   if (!item) return Reply::null();
-  const auto path = item_file_path(media_dir(call.state), id);
+  const auto path = item_file_path(media_dir(call.state.data_dir), id);
   if (!path) return Reply::null();
   const auto bytes = read_whole_file(*path);
   if (!bytes) return Reply::null();
@@ -110,7 +110,7 @@ Result<Reply> set_media_external_url(CommandContext& call) {
 
 Result<Reply> delete_media(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
-  LUMORA_CHECK(delete_media_item(call.state, id));
+  LUMORA_CHECK(delete_media_item(*call.state.db, media_dir(call.state.data_dir), id));
   return Reply::null();
 }
 

@@ -1,4 +1,4 @@
-#include "media/media_item.h"
+#include "course/media_item.h"
 
 #include "util/json.h"
 
