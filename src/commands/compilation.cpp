@@ -3,6 +3,7 @@
 #include "build/compile_course.h"
 #include "build/payload_compile.h"
 #include "build/scorm_request.h"
+#include "util/json_writer.h"
 #include "util/path_text.h"
 
 namespace lumora::commands {
@@ -17,7 +18,9 @@ Result<Reply> compile_output(AppState& state, const CompileParams& params) {
                                    .http = *state.http,
                                    .compiler_url = state.compiler_url};
   LUMORA_TRY(const auto path, compile_course(resources, params));
-  return Reply::from_json_text("{\"outputPath\":" + json_quote(path_text(path)) + "}");
+  std::string out;
+  JsonObjectWriter(out).text("outputPath", path_text(path));
+  return Reply::from_json_text(std::move(out));
 }
 
 }  // namespace

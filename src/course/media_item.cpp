@@ -1,35 +1,20 @@
 #include "course/media_item.h"
 
-#include "util/json.h"
+#include "util/json_writer.h"
 
 namespace lumora {
 
 void write_record(std::string& out, const MediaItem& item) {
-  const auto text = [&](std::string_view key, std::string_view value) {
-    out += '"';
-    out += key;
-    out += "\":";
-    out += json_quote(value);
-  };
-  out += '{';
-  text("id", item.id);
-  out += ',';
-  text("kind", item.kind);
-  out += ',';
-  text("filename", item.filename);
-  out += ',';
-  text("mimeType", item.mime_type);
-  out += ",\"sizeBytes\":" + std::to_string(item.size_bytes) + ',';
-  text("contentHash", item.content_hash);
-  if (item.external_url) {
-    out += ',';
-    text("externalUrl", *item.external_url);
-  }
-  if (item.folder) {
-    out += ',';
-    text("folder", *item.folder);
-  }
-  out += ",\"createdAt\":" + std::to_string(item.created_at) + '}';
+  JsonObjectWriter(out)
+      .text("id", item.id)
+      .text("kind", item.kind)
+      .text("filename", item.filename)
+      .text("mimeType", item.mime_type)
+      .integer("sizeBytes", item.size_bytes)
+      .text("contentHash", item.content_hash)
+      .omitted_when_absent("externalUrl", item.external_url)
+      .omitted_when_absent("folder", item.folder)
+      .integer("createdAt", item.created_at);
 }
 
 std::string media_id_for_hash(std::string_view content_hash) {
