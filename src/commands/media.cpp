@@ -105,7 +105,7 @@ Result<Reply> get_media_data_url(CommandContext& call) {
 Result<Reply> set_media_external_url(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
   LUMORA_TRY(const auto url, call.args.optional_text("url"));
-  return run_update(call.state, "UPDATE media SET external_url = ? WHERE id = ?", url, std::string_view(id));
+  return run_update(call.state, "UPDATE media SET external_url = ? WHERE id = ?", url, id);
 }
 
 Result<Reply> delete_media(CommandContext& call) {
@@ -118,14 +118,14 @@ Result<Reply> add_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(const auto media_id, call.args.text("mediaId"));
   return run_update(call.state, "INSERT OR IGNORE INTO project_media (project_id, media_id, added_at) VALUES (?, ?, ?)",
-                    std::string_view(project_id), std::string_view(media_id), now_ms());
+                    project_id, media_id, now_ms());
 }
 
 Result<Reply> remove_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(const auto media_id, call.args.text("mediaId"));
-  return run_update(call.state, "DELETE FROM project_media WHERE project_id = ? AND media_id = ?",
-                    std::string_view(project_id), std::string_view(media_id));
+  return run_update(call.state, "DELETE FROM project_media WHERE project_id = ? AND media_id = ?", project_id,
+                    media_id);
 }
 
 Result<Reply> set_media_folder(CommandContext& call) {
@@ -136,7 +136,7 @@ Result<Reply> set_media_folder(CommandContext& call) {
     const std::string_view name = trim_unicode_space(*folder);
     if (!name.empty()) trimmed = std::string(name);
   }
-  return run_update(call.state, "UPDATE media SET folder = ? WHERE id = ?", trimmed, std::string_view(id));
+  return run_update(call.state, "UPDATE media SET folder = ? WHERE id = ?", trimmed, id);
 }
 
 }  // namespace lumora::commands
