@@ -5,6 +5,7 @@
 #include "media/svg_intake.h"
 #include "media/upload_sessions.h"
 #include "util/json.h"
+#include "util/json_writer.h"
 
 namespace lumora::commands {
 
@@ -49,9 +50,7 @@ Result<Reply> finish_media_upload(CommandContext& call) {
                   std::move(external_url)};
   SpoolContent content(upload->temp_path, std::move(cleaned));
   LUMORA_TRY(const auto item, store_media_item(*call.state.db, media_dir(call.state.data_dir), details, content));
-  std::string out;
-  write_record(out, item);
-  return Reply::from_json_text(std::move(out));
+  return Reply::from_json_text(record_json(item));
 }
 
 Result<Reply> abort_media_upload(CommandContext& call) {
