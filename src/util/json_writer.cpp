@@ -37,6 +37,11 @@ JsonObjectWriter& JsonObjectWriter::integer(std::string_view key, std::int64_t v
   return *this;
 }
 
+JsonObjectWriter& JsonObjectWriter::unsigned_integer(std::string_view key, std::uint64_t value) {
+  field(key) += std::to_string(value);
+  return *this;
+}
+
 JsonObjectWriter& JsonObjectWriter::optional_integer(std::string_view key, std::optional<std::int64_t> value) {
   field(key) += value ? std::to_string(*value) : "null";
   return *this;

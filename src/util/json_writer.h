@@ -30,6 +30,7 @@ class JsonObjectWriter {
   // The field is left out when the value is absent.
   JsonObjectWriter& omitted_when_absent(std::string_view key, const std::optional<std::string>& value);
   JsonObjectWriter& integer(std::string_view key, std::int64_t value);
+  JsonObjectWriter& unsigned_integer(std::string_view key, std::uint64_t value);
   // null when absent.
   JsonObjectWriter& optional_integer(std::string_view key, std::optional<std::int64_t> value);
   JsonObjectWriter& boolean(std::string_view key, bool value);

@@ -16,6 +16,7 @@ TEST(JsonObjectWriter, KeepsTheOrderOfItsFieldsAndNestsObjects) {
         .omitted_when_absent("left_out", std::nullopt)
         .omitted_when_absent("kept", "k")
         .integer("n", -9007199254740993)
+        .unsigned_integer("u", 18446744073709551615u)
         .optional_integer("none", std::nullopt)
         .optional_integer("some", 4294967295u)
         .boolean("b", false)
@@ -28,8 +29,8 @@ TEST(JsonObjectWriter, KeepsTheOrderOfItsFieldsAndNestsObjects) {
     w.field("raw") += "[1,2]";
   }
   EXPECT_EQ(out,
-            R"({"z":"a \"quoted\"\n�","absent":null,"kept":"k","n":-9007199254740993,"none":null,)"
-            R"("some":4294967295,"b":false,"maybe":null,"inner":{"yes":true,"empty":{}},"raw":[1,2]})");
+            R"({"z":"a \"quoted\"\n�","absent":null,"kept":"k","n":-9007199254740993,"u":18446744073709551615,)"
+            R"("none":null,"some":4294967295,"b":false,"maybe":null,"inner":{"yes":true,"empty":{}},"raw":[1,2]})");
 }
 
 }  // namespace
