@@ -19,12 +19,12 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "media/svg_cleaner.h"
 #include "media/svg_intake.h"
 #include "media/svg_markup.h"
+#include "media/svg_tree.h"
 
 namespace lumora {
 namespace todays_check {
@@ -33,17 +33,6 @@ namespace {
 constexpr std::string_view kScriptElement = "a script element";
 constexpr std::string_view kEventHandler = "an event-handler attribute";
 constexpr std::string_view kScriptLink = "a script link";
-
-xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
-
-void initialise_libxml() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    xmlInitParser();
-    // Nothing a document names (DTDs, external entities) is ever read from disk or network.
-    xmlSetExternalEntityLoader(refuse_external_entity);
-  });
-}
 
 std::string_view as_view(const xmlChar* text) {
   return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
@@ -82,7 +71,7 @@ std::optional<std::string_view> judge_tree(xmlDocPtr doc) {
 }
 
 std::optional<std::string_view> judge_as_xml(std::string_view text) {
-  initialise_libxml();
+  svg::initialise_libxml();
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
       xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr), xmlFreeParserCtxt);
   if (!context) return std::nullopt;

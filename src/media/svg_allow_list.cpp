@@ -92,6 +92,13 @@ bool is_link_attribute(const AttributeView& attribute) {
   return (attribute.space == Space::svg || attribute.space == Space::xlink) && LoweredName(attribute.local) == "href";
 }
 
+// Links, CSS, and what steers an animation itself.
+bool is_never_animated(std::string_view lowered_name) {
+  for (std::string_view name : {"href", "style", "attributename", "values", "from", "to", "by", "begin", "end"})
+    if (lowered_name == name) return true;
+  return false;
+}
+
 // A value an animation may write: nothing that could be read as a URL.
 bool carries_link(std::string_view value) {
   const std::string lower = lowered(value);
@@ -111,7 +118,7 @@ bool is_allowed_animation(const ElementView& element) {
       while (!target.empty() && is_blank(target.back())) target.remove_suffix(1);
       const LoweredName lowered_target(target);
       if (target.find(':') != std::string_view::npos || !is_listed_attribute(lowered_target) ||
-          lowered_target == "href" || lowered_target == "style" || is_handler(target))
+          is_handler(target) || is_never_animated(lowered_target))
         return false;
     } else if ((name == "values" || name == "from" || name == "to" || name == "by") && carries_link(attribute.value)) {
       return false;
@@ -127,8 +134,8 @@ bool keep_attribute(const ElementView& element, const AttributeView& attribute) 
       if (!attribute.prefix.empty()) return false;
       const LoweredName name(attribute.local);
       // An editor's element may carry its own plain attributes: inert on an element that
-      // no reading gives meaning to.
-      if (!is_listed_attribute(name)) return element.space == Space::metadata;
+      // no reading gives meaning to, and kept only when they could not pass for a link.
+      if (!is_listed_attribute(name)) return element.space == Space::metadata && !carries_link(attribute.value);
       if (name == "href") return is_allowed_link(element.local, attribute.value);
       return is_safe_css(attribute.value);
     }

@@ -22,15 +22,6 @@ constexpr std::size_t kEntityBudget = 1u << 20;
 
 xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
-void initialise_libxml() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    xmlInitParser();
-    // Nothing a document names (DTDs, external entities) is ever read from disk or network.
-    xmlSetExternalEntityLoader(refuse_external_entity);
-  });
-}
-
 std::string_view as_view(const xmlChar* text) {
   return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
@@ -75,6 +66,15 @@ std::string qualified_name(const xmlNs* ns, const xmlChar* name) {
 }
 
 }  // namespace
+
+void initialise_libxml() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlInitParser();
+    // Nothing a document names (DTDs, external entities) is ever read from disk or network.
+    xmlSetExternalEntityLoader(refuse_external_entity);
+  });
+}
 
 struct XmlTree::State {
   std::unique_ptr<xmlDoc, DocFree> doc;
@@ -161,14 +161,14 @@ struct XmlTree::State {
   }
 
   // A value for the allow-list: the text node itself in the common case, else the
-  // resolved text in `storage`; absent when a reference cannot be resolved.
-  std::optional<std::string_view> value_of(xmlNodePtr list, std::string& storage) {
+  // resolved text in `spare`; absent when a reference cannot be resolved.
+  std::optional<std::string_view> value_of(xmlNodePtr list, std::string& spare) {
     if (!list) return std::string_view();
     if (!list->next && list->type == XML_TEXT_NODE) return as_view(list->content);
     auto text = text_of(list);
     if (!text) return std::nullopt;
-    storage = std::move(*text);
-    return std::string_view(storage);
+    spare = std::move(*text);
+    return std::string_view(spare);
   }
 
   // False when the element goes. Its attributes are judged and dropped before its

@@ -21,6 +21,10 @@
 
 namespace lumora::svg {
 
+// Readies libxml2 once for the process, with every load from outside refused; each
+// reading calls it first.
+void initialise_libxml();
+
 class XmlTree {
  public:
   // The tree of a well-formed document; absent when the text is not one.

@@ -189,12 +189,16 @@ TEST(SvgLibraryCleaning, KeepsOnlyWhatTheAllowListAllows) {
       {"animated value carrying a link", "<svg " SVG_NS "><animate attributeName=\"fill\" values=\"url(javascript:x)\"/>"
                                          "<animate attributeName=\"fill\" from=\"red\" to=\"blue\"/></svg>",
        "<svg " SVG_NS "><animate attributeName=\"fill\" from=\"red\" to=\"blue\"/></svg>"},
+      {"animation of an animation", "<svg " SVG_NS "><animate attributeName=\"attributeName\" to=\"href\"/></svg>",
+       "<svg " SVG_NS "/>"},
       // Elements of another namespace.
       {"xhtml elements", "<svg " SVG_NS "><h:iframe xmlns:h=\"http://www.w3.org/1999/xhtml\" src=\"javascript:x\"/>"
                          "<iframe xmlns=\"http://www.w3.org/1999/xhtml\" srcdoc=\"&lt;script&gt;x&lt;/script&gt;\"/>"
                          "<h:form xmlns:h=\"http://www.w3.org/1999/xhtml\" action=\"javascript:x\"><h:input type=\"submit\"/>"
                          "</h:form><object xmlns=\"http://www.w3.org/1999/xhtml\" data=\"x.html\"/><rect/></svg>",
        "<svg " SVG_NS "><rect/></svg>"},
+      {"editor's element", "<svg " SVG_NS " xmlns:e=\"urn:x\"><e:view src=\"javascript:x\" units=\"mm\" e:k=\"1\"/></svg>",
+       "<svg " SVG_NS " xmlns:e=\"urn:x\"><e:view units=\"mm\" e:k=\"1\"/></svg>"},
       {"unprefixed element of a metadata namespace",
        "<svg " SVG_NS "><animate xmlns=\"urn:x\" attributeName=\"href\" values=\"javascript:x\"/></svg>",
        "<svg " SVG_NS "/>"},
