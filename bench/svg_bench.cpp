@@ -34,12 +34,17 @@ constexpr std::string_view kScriptElement = "a script element";
 constexpr std::string_view kEventHandler = "an event-handler attribute";
 constexpr std::string_view kScriptLink = "a script link";
 
+bool is_active_element_name(std::string_view name) {
+  const std::string local = svg::lowered(svg::local_part(name));
+  return local == "script" || local == "foreignobject";
+}
+
 std::string_view as_view(const xmlChar* text) {
   return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
 std::optional<std::string_view> judge_element(xmlDocPtr doc, xmlNodePtr element) {
-  if (svg::is_active_element_name(as_view(element->name))) return kScriptElement;
+  if (is_active_element_name(as_view(element->name))) return kScriptElement;
   for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
     const std::string_view name = as_view(attribute->name);
     if (svg::is_event_handler_name(name)) return kEventHandler;
@@ -98,7 +103,7 @@ class HtmlJudge final : public svg::TagVisitor {
   explicit HtmlJudge(std::string_view text) : text_(text) {}
 
   void tag(const svg::Tag& tag) override {
-    if (!found_ && !tag.is_end && svg::is_active_element_name(tag.name)) found_ = kScriptElement;
+    if (!found_ && !tag.is_end && is_active_element_name(tag.name)) found_ = kScriptElement;
   }
 
   void attribute(const svg::Tag&, const svg::Attribute& attribute) override {

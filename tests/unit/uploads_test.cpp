@@ -131,6 +131,7 @@ TEST_F(Uploads, RefusedSvgLeavesNoSpoolFile) {
   EXPECT_EQ(finish(id).error, kSvgNotXml);
   EXPECT_EQ(entries(spool()), 0u);
   EXPECT_EQ(entries(media()), 0u);
+  EXPECT_EQ(app.ok_text("list_media", "{}"), "[]");
 }
 
 TEST_F(Uploads, SpoolFileIsPrivateAndNeverFollowedThroughALink) {
