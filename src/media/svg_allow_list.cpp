@@ -83,9 +83,10 @@ bool is_animation(std::string_view lowered_local) {
          lowered_local == "animatemotion";
 }
 
-// Any plain attribute the lists allow, aria-* included.
+// Any plain attribute the lists allow, aria-* and data-* included (inert without script).
 bool is_listed_attribute(std::string_view lowered_name) {
-  return contains(kAttributes, lowered_name) || (lowered_name.starts_with("aria-") && lowered_name.size() > 5);
+  return contains(kAttributes, lowered_name) || (lowered_name.starts_with("aria-") && lowered_name.size() > 5) ||
+         (lowered_name.starts_with("data-") && lowered_name.size() > 5);
 }
 
 bool is_link_attribute(const AttributeView& attribute) {

@@ -136,7 +136,8 @@ constexpr std::string_view kInkscapeDrawing = R"~(<?xml version="1.0" encoding="
     <use xlink:href="#path1" href="#path1" transform="translate(20,0)" id="use1"/>
     <text xml:space="preserve" x="20" y="50" style="font-size:10px;font-family:sans-serif" id="text1"><tspan
        sodipodi:role="line" id="tspan1" x="20" y="50">Hello, world &lt;3</tspan></text>
-    <a href="https://example.org/" target="_blank"><title>a link</title><circle r="5" cx="5" cy="5"/></a>
+    <a href="https://example.org/" target="_blank"><title>a link</title><circle r="5" cx="5" cy="5" data-name="dot"
+       aria-label="dot"/></a>
     <image width="4" height="4" href="data:image/png;base64,iVBORw0KGgo="/>
     <animate attributeName="opacity" from="0" to="1" dur="2s" fill="freeze"/>
     <desc><![CDATA[notes with <angle brackets> kept as text]]></desc>
