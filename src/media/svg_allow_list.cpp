@@ -299,6 +299,9 @@ void judge_element(const ElementView& element, Verdict& verdict) {
 bool is_allowed_link(std::string_view element_local, std::string_view value) {
   std::string buffer;
   const std::string_view url = trimmed_url(value, buffer);
+  // Anywhere in the value, as the text pass judges it, so a written-out tree passes it unchanged.
+  for (std::string_view scheme : {"javascript:", "vbscript:", "data:text/html"})
+    if (url.find(scheme) != std::string_view::npos) return false;
   if (url.starts_with('#')) return true;
   const LoweredName element(element_local);
   if (element == "use") return false;

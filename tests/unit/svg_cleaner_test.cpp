@@ -225,6 +225,8 @@ TEST(SvgLibraryCleaning, KeepsOnlyWhatTheAllowListAllows) {
       {"links other than fragments and web addresses", "<svg " SVG_NS "><a href=\"file:///etc/passwd\"/>"
                                                       "<a href=\"x.html\"/><a href=\" mailto:a@b\"/></svg>",
        "<svg " SVG_NS "><a/><a/><a href=\" mailto:a@b\"/></svg>"},
+      {"script scheme inside a link", "<svg " SVG_NS "><a href=\"https://x/?q=javascript&#58;1\"/><p/></svg>",
+       "<svg " SVG_NS "><a/></svg>"},
       {"use of another document", "<svg " SVG_NS "><use href=\"https://x/y.svg#a\"/><use href=\"#a\"/></svg>",
        "<svg " SVG_NS "><use href=\"#a\"/></svg>"},
       {"refresh", "<svg " SVG_NS "><meta http-equiv=\"refresh\" content=\"0;url=javascript:x\"/></svg>",
