@@ -81,7 +81,7 @@ struct XmlTree::State {
   std::size_t document_size = 0;
   std::size_t budget = 0;  // what is left of the entity budget in the current walk
   bool rewritten = false;
-  std::unordered_map<const xmlNs*, Space> spaces;
+  std::unordered_map<const xmlNs*, std::pair<std::string, Space>> namespaces;
   // Scratch space of filter_element.
   std::vector<xmlAttrPtr> attributes;
   std::vector<std::string> storage;
@@ -130,7 +130,9 @@ struct XmlTree::State {
       }
       const std::string name(href.substr(k + 1, semicolon - k - 1));
       const auto text = entity_text(reinterpret_cast<const xmlChar*>(name.c_str()));
-      // An unresolvable name stands for a namespace no reading gives meaning to.
+      // An unresolvable name stands for a namespace no reading gives meaning to, and only
+      // the written-out form says so to a browser.
+      if (!text) rewritten = true;
       out += text ? *text : std::string_view("urn:unresolved");
       k = semicolon + 1;
     }
@@ -152,13 +154,18 @@ struct XmlTree::State {
     }
   }
 
-  // The allow-list's name for a namespace, once per declaration.
-  Space space_of_namespace(const xmlNs* ns) {
-    if (!ns) return Space::svg;
-    const auto [known, inserted] = spaces.try_emplace(ns, Space::svg);
-    if (inserted) known->second = space_of(namespace_name(ns));
+  // A declaration's name and what the allow-list makes of it, resolved once, so that
+  // the written-out form declares what was judged.
+  const std::pair<std::string, Space>& judged_namespace(const xmlNs* ns) {
+    auto [known, inserted] = namespaces.try_emplace(ns);
+    if (inserted) {
+      known->second.first = namespace_name(ns);
+      known->second.second = space_of(known->second.first);
+    }
     return known->second;
   }
+
+  Space space_of_namespace(const xmlNs* ns) { return ns ? judged_namespace(ns).second : Space::svg; }
 
   // A value for the allow-list: the text node itself in the common case, else the
   // resolved text in `spare`; absent when a reference cannot be resolved.
@@ -279,7 +286,7 @@ struct XmlTree::State {
       out += ns->prefix ? " xmlns:" : " xmlns";
       out += as_view(ns->prefix);
       out += "=\"";
-      escape_into(out, namespace_name(ns), true);
+      escape_into(out, judged_namespace(ns).first, true);
       out += '"';
     }
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
