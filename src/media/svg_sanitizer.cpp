@@ -55,7 +55,7 @@ SvgCleaning clean_svg_document(std::string_view bytes) {
   if (text_pass) tree = svg::XmlTree::parse(*text_pass);
   const bool from_text_pass = tree.has_value();
   const std::string_view source = from_text_pass ? std::string_view(*text_pass) : bytes;
-  if (!tree && source != *text_pass) tree = svg::XmlTree::parse(source);
+  if (!tree && (!text_pass || *text_pass != bytes)) tree = svg::XmlTree::parse(bytes);
   if (!tree) return refuse(kSvgNotXml);
   // Parsed from the bytes received, the tree still holds what the text pass removes.
   const bool rewritten = tree->filter() || !from_text_pass || declares_other_encoding(source);
