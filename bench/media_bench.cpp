@@ -18,7 +18,6 @@
 
 #include "media/content_hash.h"
 #include "media/file_io.h"
-#include "media/svg_check.h"
 #include "media/svg_cleaner.h"
 #include "media/svg_intake.h"
 #include "media/upload_sessions.h"

@@ -1,14 +1,13 @@
-// libFuzzer target for the SVG cleaner: on any UTF-8 input it must not crash, its result
-// must be valid UTF-8, cleaning it again must change nothing, and the final check must
-// find nothing active in it.
+// libFuzzer target for the SVG cleaning: on any input it must not crash; a text it keeps
+// must be valid UTF-8, cleaning it again must keep it unchanged, and the final check must
+// accept it.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "media/svg_check.h"
-#include "media/svg_cleaner.h"
+#include "media/svg_sanitizer.h"
 #include "util/utf8.h"
 
 namespace {
@@ -23,11 +22,12 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (!lumora::is_valid_utf8(input)) return 0;  // the library refuses such files before cleaning
-  const auto cleaned = lumora::clean_svg_text(input);
-  if (!cleaned) return 0;  // refused as deliberately nested
-  if (!lumora::is_valid_utf8(*cleaned)) report("cleaned text is not UTF-8", input, *cleaned);
-  if (lumora::sanitize_svg(*cleaned) != *cleaned) report("cleaning again changed the text", input, *cleaned);
-  if (auto active = lumora::find_active_svg_content(*cleaned)) report(active->c_str(), input, *cleaned);
+  const auto cleaned = lumora::clean_svg_document(input);
+  if (!cleaned.text) return 0;  // refused, with a text for the author
+  const std::string_view kept = *cleaned.text;
+  if (!lumora::is_valid_utf8(kept)) report("kept text is not UTF-8", input, kept);
+  const auto again = lumora::clean_svg_document(kept);
+  if (!again.text || *again.text != kept) report("cleaning again changed the text", input, kept);
+  if (auto problem = lumora::find_svg_reading_problem(kept)) report(problem->c_str(), input, kept);
   return 0;
 }

@@ -5,7 +5,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   build-essential cmake pkg-config
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libbrotli-dev
-  libspdlog-dev libfmt-dev libvalijson-dev libicu-dev libxml2-dev
+  libspdlog-dev libfmt-dev libvalijson-dev libicu-dev libxml2-dev libgumbo-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 webkit2gtk-driver xdg-utils

@@ -1,5 +1,6 @@
 #pragma once
-// Cleaning of SVG text before it enters the library: removes script and foreignObject
+// The text pass, the first step of an SVG's cleaning for the library (svg_sanitizer.h),
+// made before the text is read as a tree: removes script and foreignObject
 // elements (under any prefix), event-handler attributes, and link attributes whose value
 // carries a script URL or an HTML data URL, and the document-type declarations that could
 // bring such content back through entities or default attributes.

@@ -199,11 +199,6 @@ bool is_event_handler_name(std::string_view name) {
 
 bool is_link_name(std::string_view name) { return lowered(local_part(name)) == "href"; }
 
-bool is_active_element_name(std::string_view name) {
-  const std::string local = lowered(local_part(name));
-  return local == "script" || local == "foreignobject";
-}
-
 bool is_script_link(std::string_view decoded) {
   std::string url;
   url.reserve(decoded.size());

@@ -1,6 +1,6 @@
 #pragma once
-// A tokenizer for SVG text as a browser's HTML parser reads it, shared by the SVG cleaner
-// and the final check, so that both see the same tags and attributes.
+// A tokenizer for SVG text as a browser's HTML parser reads it, for the text pass of the
+// SVG cleaning (svg_cleaner.h), with the name and link tests that pass shares.
 //
 // It follows the HTML tokenizer's states for tags, attributes, comments, bogus comments,
 // doctypes and CDATA sections, in one of two readings: `foreign` (inside inline SVG:
@@ -61,8 +61,6 @@ std::string decode_attribute_value(std::string_view raw, const DeclaredEntities*
 // The name tests, on the ASCII-lowered name or the part after its last ":".
 bool is_event_handler_name(std::string_view name);
 bool is_link_name(std::string_view name);
-// script or foreignObject, the part after the last ":", ASCII case ignored.
-bool is_active_element_name(std::string_view name);
 
 // A decoded link value that a browser would run or open as a document: TAB, LF and CR
 // removed, leading spaces and control characters trimmed, ASCII case ignored, it starts

@@ -120,15 +120,16 @@ TEST_F(Uploads, SvgIsCleanedDeduplicatedByTheBytesSentOrRefused) {
   EXPECT_EQ(finished(id)["sizeBytes"], 9);
 }
 
-TEST_F(Uploads, SvgThatStaysActiveAfterCleaningLeavesNoSpoolFile) {
+TEST_F(Uploads, RefusedSvgLeavesNoSpoolFile) {
   std::string nested = "<script></script>";
-  // Each pass of the cleaner unwraps one layer.
+  // Each pass of the text cleaning unwraps one layer; the text is no XML either.
   for (int i = 0; i < kMaxCleaningPasses; ++i) nested = "<scr" + nested + "ipt></script>";
   const std::string id = begin("deep.svg", "image/svg+xml");
   append(id, nested);
-  EXPECT_TRUE(finish(id).error.starts_with("This SVG file still carries"));
+  EXPECT_EQ(finish(id).error, kSvgNotXml);
   EXPECT_EQ(entries(spool()), 0u);
   EXPECT_EQ(entries(media()), 0u);
+  EXPECT_EQ(app.ok_text("list_media", "{}"), "[]");
 }
 
 TEST_F(Uploads, SpoolFileIsPrivateAndNeverFollowedThroughALink) {
