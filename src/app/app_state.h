@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/http_client.h"
 #include "app/written_files.h"
 #include "db/pool.h"
+#include "util/http_client.h"
 
 namespace lumora {
 

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include <fmt/format.h>
 #include <spdlog/sinks/ansicolor_sink.h>
@@ -45,20 +44,6 @@ bool valid_logger_name(std::string_view name) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ':' || c == '.')) return false;
   }
   return true;
-}
-
-std::mutex& registry_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<spdlog::logger> named_logger(const char* name) {
-  std::lock_guard lock(registry_mutex());
-  if (auto existing = spdlog::get(name)) return existing;
-  auto logger = std::make_shared<spdlog::logger>(name);
-  logger->set_level(spdlog::level::off);
-  spdlog::register_logger(logger);
-  return logger;
 }
 
 std::atomic<bool> installed{false};
@@ -139,9 +124,5 @@ void install_logging(LogStream stream) {
     logger->flush_on(spdlog::level::warn);
   }
 }
-
-std::shared_ptr<spdlog::logger> app_logger() { return named_logger("h5p_tessel"); }
-std::shared_ptr<spdlog::logger> shell_logger() { return named_logger("shell"); }
-std::shared_ptr<spdlog::logger> db_logger() { return named_logger("db"); }
 
 }  // namespace lumora

@@ -1,5 +1,6 @@
 #pragma once
-// Console logging.
+// Console logging: the installation of the loggers of util/loggers.h, which every layer
+// may use.
 //
 // The filter comes from SPDLOG_LEVEL when it is set, else "h5p_tessel=info". It is a
 // comma-separated list of directives, each a level ("debug") that applies to every
@@ -7,7 +8,6 @@
 // with the notice "ignoring `{directive}`: {reason}" on stderr; the others apply.
 // Loggers not named by any directive, with no plain level given, are off.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +15,7 @@
 
 #include <spdlog/common.h>
 
-namespace spdlog {
-class logger;
-}
+#include "util/loggers.h"
 
 namespace lumora {
 
@@ -43,10 +41,5 @@ enum class LogStream { standard_output, standard_error };
 // Installs the process-wide loggers. Fatal ("failed to set global default subscriber")
 // when called twice.
 void install_logging(LogStream stream = LogStream::standard_output);
-
-// The program's loggers. Each is usable before install_logging (it then logs nothing).
-std::shared_ptr<spdlog::logger> app_logger();    // "h5p_tessel"
-std::shared_ptr<spdlog::logger> shell_logger();  // "shell": the window, the web view, asset serving
-std::shared_ptr<spdlog::logger> db_logger();     // "db": the connection pool
 
 }  // namespace lumora

@@ -58,14 +58,14 @@ void remove_old_files(const fs::path& folder, bool (*matches)(std::string_view),
 
 void remove_stale_files(const AppState& state, Clock::time_point now) {
   const auto temporaries_before = now - kStaleTemporaryAge;
-  std::vector<fs::path> folders = {state.output_dir, media_dir(state)};
+  std::vector<fs::path> folders = {state.output_dir, media_dir(state.data_dir)};
   const fs::path snapshots = state.data_dir / "snapshots";
   for_each_entry(snapshots, [&](int, const char* name, const struct stat& info) {
     if (S_ISDIR(info.st_mode) && std::string_view(name) != "." && std::string_view(name) != "..")
       folders.push_back(snapshots / name);
   });
   for (const auto& folder : folders) remove_old_files(folder, &is_temporary_file_name, temporaries_before);
-  remove_old_files(spool_dir(state), &is_upload_id, now - kStaleSpoolAge);
+  remove_old_files(spool_dir(state.data_dir), &is_upload_id, now - kStaleSpoolAge);
 }
 
 }  // namespace lumora

@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "app/app_state.h"
-#include "util/json.h"
+#include "util/json_writer.h"
 #include "util/path_text.h"
 #include "util/read_file.h"
 
@@ -96,13 +96,19 @@ SystemInfo system_info_from(const SystemReadings& readings, const std::filesyste
 }
 
 std::string system_info_json(const SystemInfo& info) {
-  const auto q = [](std::string_view text) { return json_quote(text); };
-  return "{\"platform\":" + q(info.platform) + ",\"os_version\":" + q(info.os_version) +
-         ",\"kernel_version\":" + q(info.kernel_version) + ",\"cpu_brand\":" + q(info.cpu_brand) +
-         ",\"cpu_count\":" + std::to_string(info.cpu_count) +
-         ",\"total_memory_mb\":" + std::to_string(info.total_memory_mb) + ",\"app_version\":" + q(info.app_version) +
-         ",\"data_dir\":" + q(info.data_dir) + ",\"output_dir\":" + q(info.output_dir) +
-         ",\"webview_version\":" + q(info.webview_version) + "}";
+  std::string out;
+  JsonObjectWriter(out)
+      .text("platform", info.platform)
+      .text("os_version", info.os_version)
+      .text("kernel_version", info.kernel_version)
+      .text("cpu_brand", info.cpu_brand)
+      .unsigned_integer("cpu_count", info.cpu_count)
+      .unsigned_integer("total_memory_mb", info.total_memory_mb)
+      .text("app_version", info.app_version)
+      .text("data_dir", info.data_dir)
+      .text("output_dir", info.output_dir)
+      .text("webview_version", info.webview_version);
+  return out;
 }
 
 }  // namespace lumora

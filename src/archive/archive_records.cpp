@@ -1,6 +1,7 @@
 #include "archive/archive_records.h"
 
 #include "course/record_reader.h"
+#include "util/json_writer.h"
 #include "util/path_text.h"
 
 namespace lumora {
@@ -44,23 +45,26 @@ Result<SaveArchiveRequest> read_save_archive_request(const json& value) {
   return request;
 }
 
-
 std::string saved_path_json(const std::filesystem::path& path) {
-  return "{\"path\":" + json_quote(path_text(path)) + "}";
+  std::string out;
+  JsonObjectWriter(out).text("path", path_text(path));
+  return out;
 }
 
 std::string opened_archive_json(const std::filesystem::path& path, std::string_view contents) {
-  return "{\"path\":" + json_quote(path_text(path)) + ",\"contents\":" + json_quote(contents) + "}";
+  std::string out;
+  JsonObjectWriter(out).text("path", path_text(path)).text("contents", contents);
+  return out;
 }
 
-std::string snapshot_infos_json(const std::vector<SnapshotInfo>& infos) {
-  std::string out = "[";
-  for (const auto& info : infos) {
-    if (out.size() > 1) out += ',';
-    out += "{\"path\":" + json_quote(path_text(info.path)) + ",\"created\":" + json_quote(info.created) +
-           ",\"note\":" + json_quote(info.note) + ",\"sum\":" + json_quote(info.sum) + "}";
-  }
-  return out + "]";
+void write_record(std::string& out, const SnapshotInfo& info) {
+  JsonObjectWriter(out)
+      .text("path", path_text(info.path))
+      .text("created", info.created)
+      .text("note", info.note)
+      .text("sum", info.sum);
 }
+
+std::string snapshot_infos_json(const std::vector<SnapshotInfo>& infos) { return records_json(infos); }
 
 }  // namespace lumora

@@ -55,6 +55,8 @@ Result<SaveArchiveRequest> read_save_archive_request(const json& value);
 std::string saved_path_json(const std::filesystem::path& path);
 // {"path":…,"contents":…}
 std::string opened_archive_json(const std::filesystem::path& path, std::string_view contents);
+// {"path":…,"created":…,"note":…,"sum":…}
+void write_record(std::string& out, const SnapshotInfo& info);
 // [{"path":…,"created":…,"note":…,"sum":…}, …]
 std::string snapshot_infos_json(const std::vector<SnapshotInfo>& infos);
 

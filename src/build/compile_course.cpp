@@ -8,10 +8,10 @@
 
 namespace lumora {
 
-Result<std::filesystem::path> compile_course(AppState& state, const CompileParams& params) {
-  LUMORA_TRY(auto request, assemble_compile_request(state, params));
-  PackageFile package(state.output_dir, request.project.name, params.format);
-  LUMORA_TRY(auto response, post_to_compiler(*state.http, state.compiler_url, request.body, package));
+Result<std::filesystem::path> compile_course(const CompileResources& resources, const CompileParams& params) {
+  LUMORA_TRY(auto request, assemble_compile_request(resources.pool, resources.data_dir, params));
+  PackageFile package(resources.output_dir, request.project.name, params.format);
+  LUMORA_TRY(auto response, post_to_compiler(resources.http, resources.compiler_url, request.body, package));
   request.body = {};
   if (!response.succeeded()) {
     return fail(fmt::format("Compilation failed ({}): {}", http_status_text(response.status), response.body_text()));

@@ -12,13 +12,24 @@
 // written file is not added to written_files.
 
 #include <filesystem>
+#include <string_view>
 
-#include "app/app_state.h"
 #include "build/compile_request.h"
+#include "db/pool.h"
+#include "util/http_client.h"
 #include "util/result.h"
 
 namespace lumora {
 
-Result<std::filesystem::path> compile_course(AppState& state, const CompileParams& params);
+// What a build works with besides its parameters; each must outlive the call.
+struct CompileResources {
+  db::Pool& pool;
+  const std::filesystem::path& data_dir;    // holds the library's files
+  const std::filesystem::path& output_dir;  // the exports folder
+  const HttpClient& http;
+  std::string_view compiler_url;
+};
+
+Result<std::filesystem::path> compile_course(const CompileResources& resources, const CompileParams& params);
 
 }  // namespace lumora

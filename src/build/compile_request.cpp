@@ -4,12 +4,11 @@
 #include "build/library_images.h"
 #include "build/media_refs.h"
 #include "db/course_queries.h"
+#include "util/json_writer.h"
 
 namespace lumora {
 
 namespace {
-
-std::string json_or_null(const std::optional<std::string>& text) { return text ? json_quote(*text) : "null"; }
 
 // At least the length of the blocks' text once their images are inlined, so the body can
 // be allocated once: the images make up nearly all of a large body, and growing it step
@@ -25,8 +24,8 @@ std::size_t blocks_text_bound(const json& blocks, const MediaMap& images) {
 
 }  // namespace
 
-Result<CompileRequest> assemble_compile_request(AppState& state, const CompileParams& params) {
-  db::Pool& pool = *state.db;
+Result<CompileRequest> assemble_compile_request(db::Pool& pool, const std::filesystem::path& data_dir,
+                                                const CompileParams& params) {
   LUMORA_TRY(auto project, db::fetch_project(pool, params.project_id));
   if (!project) return fail("Project not found");
   LUMORA_TRY(const auto pages, db::fetch_pages(pool, params.project_id));
@@ -40,35 +39,32 @@ Result<CompileRequest> assemble_compile_request(AppState& state, const CompilePa
   json blocks_json = blocks_to_json(blocks);
   MediaIdSet ids;
   collect_media_refs(blocks_json, ids);
-  LUMORA_TRY(const auto images, load_library_images(pool, state.data_dir, ids));
-
-  std::string head = "{\"format\":" + json_quote(params.format);
-  head += ",\"version\":" + json_or_null(params.version);
-  head += ",\"mastery_score\":";
-  head += params.mastery_score ? std::to_string(*params.mastery_score) : "null";
-  head += ",\"commit_on_complete\":";
-  head += params.commit_on_complete ? (*params.commit_on_complete ? "true" : "false") : "null";
-  head += ",\"project\":";
-  append_json(head, project_to_json(*project));
-  head += ",\"pages\":";
-  append_json(head, pages_to_json(pages));
-  head += ",\"subsections\":";
-  append_json(head, subsections_to_json(subsections));
+  LUMORA_TRY(const auto images, load_library_images(pool, data_dir, ids));
 
   std::string body;
-  body.reserve(head.size() + blocks_text_bound(blocks_json, images) + 16);
-  body += head;
-  // Block by block, so that each image's data URL is copied into the body only, never into
-  // a second whole tree of the course.
-  body += ",\"blocks\":[";
-  for (std::size_t i = 0; i < blocks_json.size(); ++i) {
-    if (i != 0) body += ',';
-    json& block = blocks_json[i];
-    inline_media_refs(block, images);
-    append_json(body, block);
-    block = nullptr;
+  {
+    JsonObjectWriter request(body);
+    request.text("format", params.format)
+        .optional_text("version", params.version)
+        .optional_integer("mastery_score", params.mastery_score)
+        .optional_boolean("commit_on_complete", params.commit_on_complete);
+    append_json(request.field("project"), project_to_json(*project));
+    append_json(request.field("pages"), pages_to_json(pages));
+    append_json(request.field("subsections"), subsections_to_json(subsections));
+    body.reserve(body.size() + blocks_text_bound(blocks_json, images) + 16);
+    // Block by block, so that each image's data URL is copied into the body only, never
+    // into a second whole tree of the course.
+    std::string& blocks_text = request.field("blocks");
+    blocks_text += '[';
+    for (std::size_t i = 0; i < blocks_json.size(); ++i) {
+      if (i != 0) blocks_text += ',';
+      json& block = blocks_json[i];
+      inline_media_refs(block, images);
+      append_json(blocks_text, block);
+      block = nullptr;
+    }
+    blocks_text += ']';
   }
-  body += "]}";
   return CompileRequest{std::move(*project), std::move(body)};
 }
 

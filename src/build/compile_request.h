@@ -11,11 +11,12 @@
 // reads on the calling thread. Nothing is cached and nothing in the database changes.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
 #include "course/records.h"
+#include "db/pool.h"
 #include "util/result.h"
 
 namespace lumora {
@@ -34,7 +35,8 @@ struct CompileRequest {
 };
 
 // Fails with "Project not found", a query's error text, or a library image's error text
-// (build/library_images.h).
-Result<CompileRequest> assemble_compile_request(AppState& state, const CompileParams& params);
+// (build/library_images.h). The library's files are read from under `data_dir`.
+Result<CompileRequest> assemble_compile_request(db::Pool& pool, const std::filesystem::path& data_dir,
+                                                const CompileParams& params);
 
 }  // namespace lumora

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/http_client.h"
+#include "util/http_client.h"
 #include "util/result.h"
 
 namespace lumora {

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "course/media_item.h"
 #include "db/media_queries.h"
 #include "media/confine_path.h"
-#include "media/media_item.h"
 #include "util/base64.h"
 #include "util/read_file.h"
 

@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "app/http_client.h"
+#include "util/http_client.h"
 #include "util/json.h"
 #include "util/result.h"
 

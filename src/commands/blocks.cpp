@@ -43,10 +43,8 @@ Status update_block_row(db::Pool& pool, const Block& block) {
   LUMORA_TRY(auto transaction, db::Transaction::begin(*connection));
   LUMORA_CHECK(check_parent_keeps_tree(*connection, block.id, block.parent_id));
   LUMORA_TRY(auto statement, connection->prepare(kUpdateBlock));
-  statement.bind_all(std::string_view(block.page_id), std::string_view(block.component_key), block.position,
-                     block.ref, std::string_view(block.props), std::string_view(block.progression),
-                     block.xapi_override, std::string_view(block.animation), block.subsection_id, block.parent_id,
-                     block.slot, std::string_view(block.id));
+  statement.bind_all(block.page_id, block.component_key, block.position, block.ref, block.props, block.progression,
+                     block.xapi_override, block.animation, block.subsection_id, block.parent_id, block.slot, block.id);
   LUMORA_CHECK(statement.run());
   return transaction.commit();
 }
@@ -84,7 +82,7 @@ Result<Reply> update_block(CommandContext& call) {
 Result<Reply> delete_block(CommandContext& call) {
   LUMORA_TRY(const auto block_id, call.args.text("blockId"));
   // Blocks nested in it go with it, at every depth, by the schema's cascade.
-  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteBlock, std::string_view(block_id)));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteBlock, block_id));
   return Reply::null();
 }
 

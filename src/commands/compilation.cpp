@@ -3,6 +3,7 @@
 #include "build/compile_course.h"
 #include "build/payload_compile.h"
 #include "build/scorm_request.h"
+#include "util/json_writer.h"
 #include "util/path_text.h"
 
 namespace lumora::commands {
@@ -11,8 +12,15 @@ namespace {
 
 // CompileOutput: {"outputPath": …}
 Result<Reply> compile_output(AppState& state, const CompileParams& params) {
-  LUMORA_TRY(const auto path, compile_course(state, params));
-  return Reply::from_json_text("{\"outputPath\":" + json_quote(path_text(path)) + "}");
+  const CompileResources resources{.pool = *state.db,
+                                   .data_dir = state.data_dir,
+                                   .output_dir = state.output_dir,
+                                   .http = *state.http,
+                                   .compiler_url = state.compiler_url};
+  LUMORA_TRY(const auto path, compile_course(resources, params));
+  std::string out;
+  JsonObjectWriter(out).text("outputPath", path_text(path));
+  return Reply::from_json_text(std::move(out));
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ constexpr std::int64_t kMsPerDay = 86'400'000;
 
 Result<Reply> save_draft(CommandContext& call) {
   LUMORA_TRY(const auto req, call.args.record("req", &read_draft_req));
-  LUMORA_CHECK(db::run_statement(*call.state.db, kSaveDraft, std::string_view(req.run_id),
-                                  std::string_view(req.block_id), std::string_view(req.code), now_ms()));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kSaveDraft, req.run_id, req.block_id, req.code, now_ms()));
   return Reply::null();
 }
 
@@ -49,7 +48,7 @@ Result<Reply> load_drafts(CommandContext& call) {
 
 Result<Reply> clear_drafts(CommandContext& call) {
   LUMORA_TRY(const auto run_id, call.args.text("runId"));
-  LUMORA_CHECK(db::run_statement(*call.state.db, kClearDrafts, std::string_view(run_id)));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kClearDrafts, run_id));
   return Reply::null();
 }
 

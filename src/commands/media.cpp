@@ -2,6 +2,7 @@
 
 #include "db/course_queries.h"
 #include "db/media_queries.h"
+#include "db/run_statement.h"
 #include "media/content_hash.h"
 #include "media/file_io.h"
 #include "media/media_store.h"
@@ -9,50 +10,21 @@
 #include "util/base64.h"
 #include "util/clock.h"
 #include "util/json.h"
+#include "util/json_writer.h"
 #include "util/unicode_space.h"
 
 namespace lumora::commands {
 
 namespace {
 
-Reply items_reply(const std::vector<MediaItem>& items) {
-  std::string out = "[";
-  for (const auto& item : items) {
-    if (out.size() > 1) out += ',';
-    write_record(out, item);
-  }
-  out += ']';
-  return Reply::from_json_text(std::move(out));
-}
-
-Reply item_reply(const MediaItem& item) {
-  std::string out;
-  write_record(out, item);
-  return Reply::from_json_text(std::move(out));
-}
-
-// Runs a statement that changes rows and answers nothing.
-template <class... Args>
-Result<Reply> run_update(AppState& state, std::string_view sql, const Args&... args) {
-  LUMORA_TRY(auto connection, state.db->acquire());
-  LUMORA_TRY(auto statement, connection->prepare(sql));
-  statement.bind_all(args...);
-  LUMORA_CHECK(statement.run());
-  return Reply::null();
-}
+Reply items_reply(const std::vector<MediaItem>& items) { return Reply::from_json_text(records_json(items)); }
 
 }  // namespace
 
 Result<Reply> list_media(CommandContext& call) {
   LUMORA_TRY(auto connection, call.state.db->acquire());
   LUMORA_TRY(auto statement, connection->prepare("SELECT * FROM media ORDER BY created_at DESC"));
-  std::vector<MediaItem> items;
-  while (true) {
-    LUMORA_TRY(const bool row, statement.step());
-    if (!row) break;
-    LUMORA_TRY(auto item, db::media_from_row(statement));
-    items.push_back(std::move(item));
-  }
+  LUMORA_TRY(const auto items, db::read_rows(statement, &db::media_from_row));
   return items_reply(items);
 }
 
@@ -87,15 +59,15 @@ Result<Reply> import_media(CommandContext& call) {
     stored = std::span(reinterpret_cast<const std::uint8_t*>(cleaned.data()), cleaned.size());
   }
   BytesContent content(stored);
-  LUMORA_TRY(const auto item, store_media_item(call.state, details, content));
-  return item_reply(item);
+  LUMORA_TRY(const auto item, store_media_item(*call.state.db, media_dir(call.state.data_dir), details, content));
+  return Reply::from_json_text(record_json(item));
 }
 
 Result<Reply> get_media_data_url(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
   LUMORA_TRY(const auto item, db::fetch_media(*call.state.db, id));
   if (!item) return Reply::null();
-  const auto path = item_file_path(media_dir(call.state), id);
+  const auto path = item_file_path(media_dir(call.state.data_dir), id);
   if (!path) return Reply::null();
   const auto bytes = read_whole_file(*path);
   if (!bytes) return Reply::null();
@@ -105,27 +77,31 @@ Result<Reply> get_media_data_url(CommandContext& call) {
 Result<Reply> set_media_external_url(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
   LUMORA_TRY(const auto url, call.args.optional_text("url"));
-  return run_update(call.state, "UPDATE media SET external_url = ? WHERE id = ?", url, std::string_view(id));
+  LUMORA_CHECK(db::run_statement(*call.state.db, "UPDATE media SET external_url = ? WHERE id = ?", url, id));
+  return Reply::null();
 }
 
 Result<Reply> delete_media(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
-  LUMORA_CHECK(delete_media_item(call.state, id));
+  LUMORA_CHECK(delete_media_item(*call.state.db, media_dir(call.state.data_dir), id));
   return Reply::null();
 }
 
 Result<Reply> add_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(const auto media_id, call.args.text("mediaId"));
-  return run_update(call.state, "INSERT OR IGNORE INTO project_media (project_id, media_id, added_at) VALUES (?, ?, ?)",
-                    std::string_view(project_id), std::string_view(media_id), now_ms());
+  LUMORA_CHECK(db::run_statement(
+      *call.state.db, "INSERT OR IGNORE INTO project_media (project_id, media_id, added_at) VALUES (?, ?, ?)",
+      project_id, media_id, now_ms()));
+  return Reply::null();
 }
 
 Result<Reply> remove_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(const auto media_id, call.args.text("mediaId"));
-  return run_update(call.state, "DELETE FROM project_media WHERE project_id = ? AND media_id = ?",
-                    std::string_view(project_id), std::string_view(media_id));
+  LUMORA_CHECK(db::run_statement(*call.state.db, "DELETE FROM project_media WHERE project_id = ? AND media_id = ?",
+                                 project_id, media_id));
+  return Reply::null();
 }
 
 Result<Reply> set_media_folder(CommandContext& call) {
@@ -136,7 +112,8 @@ Result<Reply> set_media_folder(CommandContext& call) {
     const std::string_view name = trim_unicode_space(*folder);
     if (!name.empty()) trimmed = std::string(name);
   }
-  return run_update(call.state, "UPDATE media SET folder = ? WHERE id = ?", trimmed, std::string_view(id));
+  LUMORA_CHECK(db::run_statement(*call.state.db, "UPDATE media SET folder = ? WHERE id = ?", trimmed, id));
+  return Reply::null();
 }
 
 }  // namespace lumora::commands

@@ -47,14 +47,14 @@ Result<Reply> create_page(CommandContext& call) {
 Result<Reply> update_page(CommandContext& call) {
   LUMORA_TRY(const auto page, call.args.record("page", &read_page));
   // The page stays in its own project: project_id is not written.
-  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdatePage, std::string_view(page.title), page.position, page.ref,
-                                  page.cover_image, std::string_view(page.settings), std::string_view(page.id)));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdatePage, page.title, page.position, page.ref, page.cover_image,
+                                 page.settings, page.id));
   return Reply::null();
 }
 
 Result<Reply> delete_page(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
-  LUMORA_CHECK(db::run_statement(*call.state.db, kDeletePage, std::string_view(page_id)));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kDeletePage, page_id));
   return Reply::null();
 }
 

@@ -62,15 +62,14 @@ Result<Reply> open_project(CommandContext& call) {
 
 Result<Reply> update_project(CommandContext& call) {
   LUMORA_TRY(const auto project, call.args.record("project", &read_project));
-  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdateProject, std::string_view(project.name), now_seconds(),
-                                  std::string_view(project.metadata), std::string_view(project.h5p_settings),
-                                  std::string_view(project.id)));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdateProject, project.name, now_seconds(), project.metadata,
+                                 project.h5p_settings, project.id));
   return Reply::null();
 }
 
 Result<Reply> delete_project(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteProject, std::string_view(project_id)));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteProject, project_id));
   return Reply::null();
 }
 

@@ -46,16 +46,15 @@ Result<Reply> create_subsection(CommandContext& call) {
 Result<Reply> update_subsection(CommandContext& call) {
   LUMORA_TRY(const auto subsection, call.args.record("subsection", &read_subsection));
   // Moving a subsection to another page leaves its blocks' page_id as it is.
-  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdateSubsection, std::string_view(subsection.page_id),
-                                  std::string_view(subsection.title), subsection.position, subsection.ref,
-                                  std::string_view(subsection.settings), std::string_view(subsection.id)));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdateSubsection, subsection.page_id, subsection.title,
+                                 subsection.position, subsection.ref, subsection.settings, subsection.id));
   return Reply::null();
 }
 
 Result<Reply> delete_subsection(CommandContext& call) {
   LUMORA_TRY(const auto subsection_id, call.args.text("subsectionId"));
   // The schema returns the subsection's blocks to their page's body.
-  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteSubsection, std::string_view(subsection_id)));
+  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteSubsection, subsection_id));
   return Reply::null();
 }
 

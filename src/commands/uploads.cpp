@@ -5,6 +5,7 @@
 #include "media/svg_intake.h"
 #include "media/upload_sessions.h"
 #include "util/json.h"
+#include "util/json_writer.h"
 
 namespace lumora::commands {
 
@@ -12,7 +13,7 @@ Result<Reply> begin_media_upload(CommandContext& call) {
   LUMORA_TRY(auto kind, call.args.text("kind"));
   LUMORA_TRY(auto filename, call.args.text("filename"));
   LUMORA_TRY(auto mime_type, call.args.text("mimeType"));
-  LUMORA_TRY(const auto id, UploadSessions::instance().begin(spool_dir(call.state), std::move(kind),
+  LUMORA_TRY(const auto id, UploadSessions::instance().begin(spool_dir(call.state.data_dir), std::move(kind),
                                                              std::move(filename), std::move(mime_type)));
   return Reply::from_json_text(json_quote(id));
 }
@@ -48,10 +49,8 @@ Result<Reply> finish_media_upload(CommandContext& call) {
                   std::move(upload->content_hash),
                   std::move(external_url)};
   SpoolContent content(upload->temp_path, std::move(cleaned));
-  LUMORA_TRY(const auto item, store_media_item(call.state, details, content));
-  std::string out;
-  write_record(out, item);
-  return Reply::from_json_text(std::move(out));
+  LUMORA_TRY(const auto item, store_media_item(*call.state.db, media_dir(call.state.data_dir), details, content));
+  return Reply::from_json_text(record_json(item));
 }
 
 Result<Reply> abort_media_upload(CommandContext& call) {

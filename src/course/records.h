@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "util/json.h"
+#include "util/json_writer.h"
 #include "util/result.h"
 
 namespace lumora {
@@ -69,31 +70,12 @@ Result<Page> read_page(const json& value);
 Result<Subsection> read_subsection(const json& value);
 Result<Block> read_block(const json& value);
 
-// JSON writers: append the record's object to `out`.
+// JSON writers: append the record's object to `out` (record_json and records_json of
+// util/json_writer.h write one or a list).
 void write_record(std::string& out, const Project& project);
 void write_record(std::string& out, const Page& page);
 void write_record(std::string& out, const Subsection& subsection);
 void write_record(std::string& out, const Block& block);
-
-// One record as JSON text.
-template <class Record>
-std::string record_json(const Record& record) {
-  std::string out;
-  write_record(out, record);
-  return out;
-}
-
-// A JSON array of records, "[]" for none.
-template <class Record>
-std::string records_json(const std::vector<Record>& records) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i != 0) out += ',';
-    write_record(out, records[i]);
-  }
-  out += ']';
-  return out;
-}
 
 // Row readers: columns by name; the error is the driver's column text.
 Result<Project> project_from_row(const db::Statement& row);

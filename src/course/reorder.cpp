@@ -8,7 +8,7 @@ Status reorder_rows(db::Pool& pool, std::string_view update_sql, std::string_vie
   LUMORA_TRY(auto transaction, db::Transaction::begin(*connection));
   LUMORA_TRY(auto statement, connection->prepare(update_sql));
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    statement.bind_all(static_cast<std::int64_t>(i), std::string_view(ids[i]), parent_id);
+    statement.bind_all(static_cast<std::int64_t>(i), ids[i], parent_id);
     LUMORA_CHECK(statement.run());
   }
   return transaction.commit();

@@ -43,8 +43,7 @@ Status insert_media(Pool& pool, const MediaItem& item) {
   LUMORA_TRY(auto statement,
              connection->prepare("INSERT INTO media (id, kind, filename, mime_type, size_bytes, content_hash, "
                                  "external_url, folder, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-  statement.bind_all(std::string_view(item.id), std::string_view(item.kind), std::string_view(item.filename),
-                     std::string_view(item.mime_type), item.size_bytes, std::string_view(item.content_hash),
+  statement.bind_all(item.id, item.kind, item.filename, item.mime_type, item.size_bytes, item.content_hash,
                      item.external_url, item.folder, item.created_at);
   return statement.run();
 }

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "course/media_item.h"
 #include "db/pool.h"
 #include "db/sqlite.h"
-#include "media/media_item.h"
 #include "util/result.h"
 
 namespace lumora::db {

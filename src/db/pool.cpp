@@ -4,7 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/logging.h"
+#include "util/loggers.h"
 
 namespace lumora::db {
 

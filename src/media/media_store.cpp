@@ -43,9 +43,9 @@ Status restore_missing_file(const fs::path& folder, const MediaItem& existing, I
 
 }  // namespace
 
-fs::path media_dir(const AppState& state) { return state.data_dir / "media"; }
+fs::path media_dir(const fs::path& data_dir) { return data_dir / "media"; }
 
-fs::path spool_dir(const AppState& state) { return state.data_dir / "media-tmp"; }
+fs::path spool_dir(const fs::path& data_dir) { return data_dir / "media-tmp"; }
 
 Result<fs::path> item_file_path(const fs::path& folder, std::string_view id) {
   if (!is_plain_file_name(id)) return fail(std::string(kPathNotUsable));
@@ -65,13 +65,13 @@ Status SpoolContent::place_at(const fs::path& item_file) {
 
 void SpoolContent::discard() { remove_file_quietly(spool_file_); }
 
-Result<MediaItem> store_media_item(AppState& state, const NewItem& details, ItemContent& content) {
-  const fs::path folder = media_dir(state);
+Result<MediaItem> store_media_item(db::Pool& pool, const fs::path& folder, const NewItem& details,
+                                   ItemContent& content) {
   const std::string id = media_id_for_hash(details.content_hash);
   const auto held = MediaIdLocks::instance().lock(id);
-  LUMORA_TRY(auto same_content, db::fetch_media_by_hash(*state.db, details.content_hash));
+  LUMORA_TRY(auto same_content, db::fetch_media_by_hash(pool, details.content_hash));
   if (!same_content) {
-    LUMORA_TRY(auto same_id, db::fetch_media(*state.db, id));
+    LUMORA_TRY(auto same_id, db::fetch_media(pool, id));
     if (same_id && same_id->content_hash != details.content_hash) {
       content.discard();
       return fail(std::string(kMediaIdTaken));
@@ -98,7 +98,7 @@ Result<MediaItem> store_media_item(AppState& state, const NewItem& details, Item
       .folder = std::nullopt,
       .created_at = now_ms(),
   };
-  if (auto inserted = db::insert_media(*state.db, item); !inserted) {
+  if (auto inserted = db::insert_media(pool, item); !inserted) {
     // No row, so no file either: a file without its row is reachable by no command.
     remove_file_quietly(item_file);
     return fail(std::move(inserted).error());
@@ -106,14 +106,14 @@ Result<MediaItem> store_media_item(AppState& state, const NewItem& details, Item
   return item;
 }
 
-Status delete_media_item(AppState& state, std::string_view id) {
+Status delete_media_item(db::Pool& pool, const fs::path& folder, std::string_view id) {
   const auto held = MediaIdLocks::instance().lock(id);
-  LUMORA_TRY(const auto item, db::fetch_media(*state.db, id));
+  LUMORA_TRY(const auto item, db::fetch_media(pool, id));
   if (!item) return fail(std::string(kNoSuchMedia));
   // The row goes first: a failed statement then leaves the item whole, and a file whose
   // removal fails is replaced by the next store of its content.
-  LUMORA_CHECK(db::delete_media(*state.db, id));
-  if (const auto path = item_file_path(media_dir(state), id)) remove_file_quietly(*path);
+  LUMORA_CHECK(db::delete_media(pool, id));
+  if (const auto path = item_file_path(folder, id)) remove_file_quietly(*path);
   return {};
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "media/media_item.h"
+#include "course/media_item.h"
+#include "db/pool.h"
 #include "util/result.h"
 
 namespace lumora {
@@ -23,9 +23,10 @@ inline constexpr std::string_view kMediaIdTaken =
     "A different file with the same media id is already in the library.";
 inline constexpr std::string_view kNoSuchMedia = "No such media item.";
 
-std::filesystem::path media_dir(const AppState& state);
-// The spool folder of chunked uploads.
-std::filesystem::path spool_dir(const AppState& state);
+// The library's folder, data_dir / "media".
+std::filesystem::path media_dir(const std::filesystem::path& data_dir);
+// The spool folder of chunked uploads, data_dir / "media-tmp".
+std::filesystem::path spool_dir(const std::filesystem::path& data_dir);
 
 // The confined path of an item's file, media_dir/<id>. Only an id that is one plain path
 // component names a file; any other id is "That path is not usable.".
@@ -79,12 +80,13 @@ class SpoolContent final : public ItemContent {
 // Stores a content: an existing item with the same hash is answered unchanged (its file is
 // written again when it has gone missing); an id held by another content is refused with
 // kMediaIdTaken; otherwise the file is placed and the row inserted. A failed insert
-// removes the placed file again.
-Result<MediaItem> store_media_item(AppState& state, const NewItem& details, ItemContent& content);
+// removes the placed file again. `media_dir` is the library's folder (media_dir above).
+Result<MediaItem> store_media_item(db::Pool& pool, const std::filesystem::path& media_dir, const NewItem& details,
+                                   ItemContent& content);
 
 // Deletes an item: kNoSuchMedia when the id is not in the library; otherwise the row (and
 // its selections) and then its file, when the id names one. A file that cannot be removed
 // is left without its row.
-Status delete_media_item(AppState& state, std::string_view id);
+Status delete_media_item(db::Pool& pool, const std::filesystem::path& media_dir, std::string_view id);
 
 }  // namespace lumora

@@ -2,11 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/logging.h"
 #include "shell/assets.h"
 #include "shell/config.h"
 #include "shell/media_type.h"
 #include "shell/uri_text.h"
+#include "util/loggers.h"
 #include "util/utf8.h"
 
 namespace lumora::shell {

@@ -1,38 +1,25 @@
 #include "verifier/verification_result.h"
 
-#include "course/records.h"
+#include "util/json_writer.h"
 
 namespace lumora::verifier {
 
 namespace {
 
-void write_optional_text(std::string& out, const std::optional<std::string>& text) {
-  out += text ? json_quote(*text) : "null";
-}
-
-void write_optional_number(std::string& out, const std::optional<std::uint32_t>& number) {
-  out += number ? std::to_string(*number) : "null";
-}
-
-void write_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
-
-void write_stage_fields(std::string& out, bool passed, const std::vector<VerificationIssue>& errors) {
-  out += "{\"passed\":";
-  write_bool(out, passed);
-  out += ",\"errors\":";
-  out += records_json(errors);
+void write_stage_fields(JsonObjectWriter& stage, bool passed, const std::vector<VerificationIssue>& errors) {
+  stage.boolean("passed", passed);
+  stage.field("errors") += records_json(errors);
 }
 
 void write_stage(std::string& out, const StageResult& stage) {
-  write_stage_fields(out, stage.passed, stage.errors);
-  out += '}';
+  JsonObjectWriter w(out);
+  write_stage_fields(w, stage.passed, stage.errors);
 }
 
 void write_runtime_stage(std::string& out, const RuntimeStageResult& stage) {
-  write_stage_fields(out, stage.passed, stage.errors);
-  out += ",\"xapiStatements\":";
-  out += dump_json(json(stage.xapi_statements));
-  out += '}';
+  JsonObjectWriter w(out);
+  write_stage_fields(w, stage.passed, stage.errors);
+  append_json(w.field("xapiStatements"), json(stage.xapi_statements));
 }
 
 }  // namespace
@@ -49,35 +36,25 @@ StageResult stage_from_issues(std::vector<VerificationIssue> issues) {
 }
 
 void write_record(std::string& out, const VerificationIssue& issue) {
-  out += "{\"path\":";
-  write_optional_text(out, issue.path);
-  out += ",\"message\":";
-  out += json_quote(issue.message);
-  out += ",\"line\":";
-  write_optional_number(out, issue.line);
-  out += ",\"column\":";
-  write_optional_number(out, issue.column);
-  out += ",\"expected\":";
-  write_optional_text(out, issue.expected);
-  out += ",\"received\":";
-  write_optional_text(out, issue.received);
-  out += '}';
+  JsonObjectWriter(out)
+      .optional_text("path", issue.path)
+      .text("message", issue.message)
+      .optional_integer("line", issue.line)
+      .optional_integer("column", issue.column)
+      .optional_text("expected", issue.expected)
+      .optional_text("received", issue.received);
 }
 
 void write_record(std::string& out, const BlockVerification& verification) {
-  out += "{\"blockId\":";
-  out += json_quote(verification.block_id);
-  out += ",\"componentKey\":";
-  out += json_quote(verification.component_key);
-  out += ",\"stages\":{\"schema\":";
-  write_stage(out, verification.stages.schema);
-  out += ",\"static\":";
-  write_stage(out, verification.stages.static_checks);
-  out += ",\"runtime\":";
-  write_runtime_stage(out, verification.stages.runtime);
-  out += "},\"overallPassed\":";
-  write_bool(out, verification.overall_passed);
-  out += '}';
+  JsonObjectWriter w(out);
+  w.text("blockId", verification.block_id).text("componentKey", verification.component_key);
+  {
+    JsonObjectWriter stages(w.field("stages"));
+    write_stage(stages.field("schema"), verification.stages.schema);
+    write_stage(stages.field("static"), verification.stages.static_checks);
+    write_runtime_stage(stages.field("runtime"), verification.stages.runtime);
+  }
+  w.boolean("overallPassed", verification.overall_passed);
 }
 
 std::string verifications_json(const std::vector<BlockVerification>& verifications) {

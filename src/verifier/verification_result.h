@@ -53,7 +53,7 @@ VerificationIssue issue_with_message(std::string message);
 // A stage result from its issues: passed when there are none.
 StageResult stage_from_issues(std::vector<VerificationIssue> issues);
 
-// JSON writers: append the record's object to `out` (records_json of course/records.h
+// JSON writers: append the record's object to `out` (records_json of util/json_writer.h
 // writes lists of them).
 void write_record(std::string& out, const VerificationIssue& issue);
 void write_record(std::string& out, const BlockVerification& verification);

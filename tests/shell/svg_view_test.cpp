@@ -89,7 +89,7 @@ TEST(SvgView, StoredOutputsRunNothingWhereTheFilesAsSentDo) {
     const Answer answer = app.call("import_media", import_args(path.filename().string(), sent.back()));
     ASSERT_TRUE(answer.ok) << path.filename() << ": " << answer.error;
     const std::string id = json::parse(answer.reply.body)["id"];
-    stored.push_back(read_test_file(media_dir(app.state()) / id));
+    stored.push_back(read_test_file(media_dir(app.state().data_dir) / id));
     ASSERT_NE(stored.back(), sent.back()) << path.filename() << " was stored as sent";
   }
   const TempDir pages_dir;

@@ -6,7 +6,17 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "build/compile_request.h"
 #include "course/records.h"
+
+namespace lumora {
+
+// The compile request of the course stored in a test state.
+inline Result<CompileRequest> assemble_compile_request(AppState& state, const CompileParams& params) {
+  return assemble_compile_request(*state.db, state.data_dir, params);
+}
+
+}  // namespace lumora
 
 namespace lumora::testing {
 

@@ -5,11 +5,11 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "app/logging.h"
 #include "shell/asset_serving.h"
 #include "shell/assets.h"
 #include "shell/config.h"
 #include "support/test_env.h"
+#include "util/loggers.h"
 
 namespace lumora::shell {
 namespace {

@@ -35,7 +35,7 @@ void run_sql(testing::TestApp& app, std::string_view sql) {
 class MediaLibrary : public ::testing::Test {
  protected:
   testing::TestApp app;
-  fs::path media() { return media_dir(app.state()); }
+  fs::path media() { return media_dir(app.state().data_dir); }
 };
 
 TEST_F(MediaLibrary, ImportStoresOneFileNamedByTheHash) {

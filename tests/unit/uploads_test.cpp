@@ -44,8 +44,8 @@ class Uploads : public ::testing::Test {
     EXPECT_TRUE(answer.ok) << answer.error;
     return answer.ok ? json::parse(answer.reply.body) : json();
   }
-  fs::path spool() { return spool_dir(app.state()); }
-  fs::path media() { return media_dir(app.state()); }
+  fs::path spool() { return spool_dir(app.state().data_dir); }
+  fs::path media() { return media_dir(app.state().data_dir); }
 };
 
 TEST_F(Uploads, ChunksAreCountedHashedAndStored) {

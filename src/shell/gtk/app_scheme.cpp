@@ -6,10 +6,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/logging.h"
 #include "shell/asset_serving.h"
 #include "shell/config.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "util/loggers.h"
 
 namespace lumora::shell {
 

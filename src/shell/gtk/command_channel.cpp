@@ -3,13 +3,13 @@
 #include <spdlog/spdlog.h>
 
 #include "app/fatal.h"
-#include "app/logging.h"
 #include "shell/config.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/permissions.h"
 #include "shell/uri_text.h"
+#include "util/loggers.h"
 
 namespace lumora::shell {
 

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include "app/logging.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/uri_text.h"
 #include "shell/window_icon.h"
+#include "util/loggers.h"
 
 namespace lumora::shell {
 

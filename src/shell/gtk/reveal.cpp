@@ -5,8 +5,8 @@
 #include <gio/gio.h>
 #include <spdlog/spdlog.h>
 
-#include "app/logging.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "util/loggers.h"
 #include "util/os_error.h"
 
 extern char** environ;

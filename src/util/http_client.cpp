@@ -1,4 +1,4 @@
-#include "app/http_client.h"
+#include "util/http_client.h"
 
 #include <curl/curl.h>
 
