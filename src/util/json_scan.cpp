@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "util/json.h"
+#include "util/plain_byte_array.h"
 
 namespace lumora {
 
@@ -66,8 +67,14 @@ class Scanner {
       LUMORA_CHECK(expect(':'));
       skip_ws();
       const std::size_t value_start = pos_;
-      LUMORA_CHECK(skip_value(1));
       JsonMember member;
+      if (peek() == '[') {
+        if (auto decoded = decode_plain_byte_array(text_, pos_)) {
+          member.bytes = std::move(decoded->bytes);
+          pos_ = decoded->end;
+        }
+      }
+      if (!member.bytes) LUMORA_CHECK(skip_value(1));
       LUMORA_TRY(member.key, decode_key(key_text));
       member.value_text = text_.substr(value_start, pos_ - value_start);
       members.push_back(std::move(member));

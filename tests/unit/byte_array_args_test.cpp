@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "commands/call_args.h"
+#include "util/json.h"
 
 namespace lumora {
 namespace {
@@ -115,6 +117,53 @@ TEST(ByteArrayArgument, EveryByteValueRoundTripsInAnyPlace) {
   const auto last = twice.bytes("bytes");
   ASSERT_TRUE(last) << last.error();
   EXPECT_EQ(std::vector<std::uint8_t>(last->begin(), last->end()), std::vector<std::uint8_t>{3});
+}
+
+// The bytes that the JSON reader finds in `array` when it is a byte array in every digit
+// written, or nothing.
+std::optional<std::vector<std::uint8_t>> reference_bytes(std::string_view array) {
+  const auto value = parse_json(array);
+  if (!value || !value->is_array()) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  for (const auto& element : *value) {
+    if (!element.is_number_unsigned() || element.get<std::uint64_t>() > 255) return std::nullopt;
+    out.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
+  }
+  return out;
+}
+
+// Long arrays are decoded many elements at a time: one changed character anywhere in them,
+// at every place relative to those steps, must be taken or refused exactly as the JSON
+// reader would, and never decoded into other bytes.
+TEST(ByteArrayArgument, LongArraysAreTakenExactlyWhenTheReaderTakesThem) {
+  std::mt19937 random(13);
+  std::string valid = "[";
+  for (int i = 0; i < 300; ++i) {
+    if (i != 0) valid += ',';
+    valid += std::to_string(i % 7 == 0 ? 0 : random() % 256);
+  }
+  valid += "]";
+  const std::string_view changes[] = {",", " ", "0", "9", "00", "-", ".", "e", "]", "[", "\"", "x", "256", "1000", ",,", "\n"};
+  int refused = 0;
+  for (std::size_t place = 1; place + 1 < valid.size(); ++place) {
+    for (const auto change : changes) {
+      for (const bool replace : {true, false}) {
+        std::string array = valid;
+        array.replace(place, replace ? 1 : 0, change);
+        const CallBody body = CallBody::json("{\"bytes\":" + array + ",\"uploadId\":\"u\"}");
+        const CallArgs args("append_media_chunk", body);
+        const auto decoded = args.bytes("bytes");
+        const auto expected = reference_bytes(array);
+        ASSERT_EQ(decoded.has_value(), expected.has_value()) << array.substr(place > 8 ? place - 8 : 0, 24);
+        if (expected) {
+          ASSERT_EQ(std::vector<std::uint8_t>(decoded->begin(), decoded->end()), *expected) << array.substr(place, 16);
+        } else {
+          ++refused;
+        }
+      }
+    }
+  }
+  EXPECT_GT(refused, 1000);
 }
 
 }  // namespace
