@@ -17,16 +17,6 @@ namespace {
 
 constexpr std::string_view kNoSuchMedia = "No such media item.";
 
-Reply items_reply(const std::vector<MediaItem>& items) {
-  std::string out = "[";
-  for (const auto& item : items) {
-    if (out.size() > 1) out += ',';
-    write_record(out, item);
-  }
-  out += ']';
-  return Reply::from_json_text(std::move(out));
-}
-
 Reply item_reply(const MediaItem& item) {
   std::string out;
   write_record(out, item);
@@ -48,24 +38,18 @@ Result<Reply> run_update(AppState& state, std::string_view sql, const Args&... a
 Result<Reply> list_media(CommandContext& call) {
   LUMORA_TRY(auto connection, call.state.db->acquire());
   LUMORA_TRY(auto statement, connection->prepare("SELECT * FROM media ORDER BY created_at DESC"));
-  std::vector<MediaItem> items;
-  while (true) {
-    LUMORA_TRY(const bool row, statement.step());
-    if (!row) break;
-    LUMORA_TRY(auto item, db::media_from_row(statement));
-    items.push_back(std::move(item));
-  }
-  return items_reply(items);
+  LUMORA_TRY(auto items, db::rows_json(statement, &db::media_from_row));
+  return Reply::from_json_text(std::move(items));
 }
 
 Result<Reply> list_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(auto connection, call.state.db->acquire());
-  LUMORA_TRY(const auto items, db::fetch_rows(*connection,
+  LUMORA_TRY(auto items, db::fetch_rows_json(*connection,
                                                "SELECT m.* FROM media m JOIN project_media pm ON pm.media_id = m.id "
                                                "WHERE pm.project_id = ? ORDER BY pm.added_at DESC",
                                                project_id, &db::media_from_row));
-  return items_reply(items);
+  return Reply::from_json_text(std::move(items));
 }
 
 Result<Reply> import_media(CommandContext& call) {
