@@ -52,15 +52,22 @@ class CallArgs {
   }
 
   // A JSON array of records, each read by `reader` in array order; the first refusal is
-  // wrapped as the argument's error.
+  // wrapped as the argument's error. The elements are parsed one at a time, so a long list
+  // never exists as one JSON tree.
   template <class Record>
   Result<std::vector<Record>> record_list(std::string_view key, Result<Record> (*reader)(const json&)) const {
-    LUMORA_TRY(const json value, value_of(key));
-    if (!value.is_array()) return fail(argument_error(key, invalid_type(value, "a sequence")));
+    LUMORA_TRY(const std::string_view text, value_text(key));
+    if (!text.starts_with('[')) {
+      LUMORA_TRY(const json value, value_of(key));
+      return fail(argument_error(key, invalid_type(value, "a sequence")));
+    }
+    const auto elements = json_array_elements(text);
     std::vector<Record> records;
-    records.reserve(value.size());
-    for (const auto& element : value) {
-      auto record = reader(element);
+    records.reserve(elements.size());
+    for (const auto element : elements) {
+      auto value = parse_json(element);
+      if (!value) return fail(argument_error(key, value.error()));
+      auto record = reader(*value);
       if (!record) return fail(argument_error(key, record.error()));
       records.push_back(std::move(*record));
     }

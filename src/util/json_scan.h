@@ -31,4 +31,9 @@ struct ScannedObject {
 // plain byte arrays are decoded as well.
 Result<ScannedObject> scan_json_object(std::string_view text);
 
+// The texts of the elements of a JSON array, in order, without the blanks around them, so
+// that a long list can be read one element at a time instead of as one tree.
+// REQUIRES: `array` is one well-formed JSON array, as every value of a scanned object is.
+std::vector<std::string_view> json_array_elements(std::string_view array);
+
 }  // namespace lumora
