@@ -23,6 +23,10 @@ struct BlockMasks {
   std::uint64_t commas = 0;
   std::uint64_t zeros = 0;
   std::uint64_t others = 0;
+  std::uint64_t above_2 = 0;   // '3' to '9' (and anything above '2' that is no digit)
+  std::uint64_t twos = 0;
+  std::uint64_t above_5 = 0;   // '6' to '9'
+  std::uint64_t fives = 0;
 };
 
 BlockMasks classify(const char* block) {
@@ -39,9 +43,14 @@ BlockMasks classify(const char* block) {
     const auto comma_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(is_comma));
     const auto zero_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
     const auto known_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(is_comma, digit)));
+    const auto bits = [&](__m128i m) { return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(m))} << (16 * part); };
     masks.commas |= std::uint64_t{comma_bits} << (16 * part);
     masks.zeros |= std::uint64_t{zero_bits} << (16 * part);
     masks.others |= std::uint64_t{~known_bits & 0xFFFFu} << (16 * part);
+    masks.above_2 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('2')));
+    masks.twos |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('2')));
+    masks.above_5 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('5')));
+    masks.fives |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('5')));
   }
 #else
   for (unsigned i = 0; i < kBlock; ++i) {
@@ -49,6 +58,10 @@ BlockMasks classify(const char* block) {
     if (block[i] == ',') masks.commas |= bit;
     else if (block[i] == '0') masks.zeros |= bit;
     else if (!is_digit(block[i])) masks.others |= bit;
+    if (static_cast<signed char>(block[i]) > '2') masks.above_2 |= bit;
+    if (block[i] == '2') masks.twos |= bit;
+    if (static_cast<signed char>(block[i]) > '5') masks.above_5 |= bit;
+    if (block[i] == '5') masks.fives |= bit;
   }
 #endif
   return masks;
@@ -113,12 +126,15 @@ class Decoder {
     const std::uint64_t decoded = ~std::uint64_t{0} >> std::countl_zero(commas);  // up to the last comma
     const std::uint64_t digits = ~masks.commas & decoded;
     const std::uint64_t starts = (masks.commas << 1) | 1u;
-    // An empty element (",," or a comma first), a leading zero, or a fourth digit.
+    // An empty element (",," or a comma first), a leading zero, a fourth digit, or three
+    // digits above 255.
+    const std::uint64_t three_digits = starts & digits & (digits >> 1) & (digits >> 2);
+    const std::uint64_t above_255 =
+        three_digits & (masks.above_2 | (masks.twos & ((masks.above_5 >> 1) | ((masks.fives >> 1) & (masks.above_5 >> 2)))));
     if ((commas & starts) != 0 || (masks.zeros & starts & (digits >> 1)) != 0 ||
-        (digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) != 0)
+        (digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) != 0 || above_255 != 0)
       return Step::refused;
     unsigned start = 0;
-    bool above_255 = false;
     while (commas != 0) {
       const auto comma = static_cast<unsigned>(std::countr_zero(commas));
       const unsigned length = comma - start;  // 1 to 3 digits
@@ -127,12 +143,10 @@ class Decoder {
       std::uint32_t word = (load_le32(p_ + start) << (32u - 8u * length)) & 0x0F0F0F0Fu;
       word = (word * 2561u) >> 8;
       word = ((word & 0x00FF00FFu) * 6553601u) >> 16;
-      above_255 |= word > 255u;
       *out_++ = static_cast<std::uint8_t>(word);
       start = comma + 1;
       commas &= commas - 1;
     }
-    if (above_255) return Step::refused;
     p_ += start;
     return Step::more;
   }
