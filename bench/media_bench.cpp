@@ -3,10 +3,13 @@
 //
 // BM_ChunkedUpload compares, in the same run and chunk sizes, the baseline (the bytes hashed
 // with SHA-256 and written to a file) with the upload path behind append_media_chunk (table
-// lock, spool file reopened, bytes written and hashed) and fails when that falls below half
-// the baseline at 1 MiB chunks. It also reports the whole command from its JSON text, where
-// decoding the byte array dominates. The SVG benchmarks report bytes per
-// second and a complexity fit over the input sizes; a constant rate means linear time.
+// lock, spool file reopened, bytes written and hashed) and with the whole command from its
+// JSON text. Targets: the upload path at least half the baseline at 1 MiB chunks; the whole
+// command at least a quarter of the baseline at 1 and 8 MiB chunks.
+// BM_ChunkCallPeakMemory runs one 8 MiB chunk call in a fresh process and reports its peak
+// resident memory over the chunk's decoded size plus its JSON text; target: within 3x the
+// decoded size plus the text. The SVG benchmarks report bytes per second and a complexity
+// fit over the input sizes; a constant rate means linear time.
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +24,15 @@
 #include "media/svg_cleaner.h"
 #include "media/svg_intake.h"
 #include "media/upload_sessions.h"
+#include "support/subprocess.h"
 #include "support/test_env.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "bench_targets.h"
 
 namespace lumora {
 namespace {
@@ -42,7 +53,8 @@ std::string chunk_args(std::string_view upload_id, std::string_view bytes) {
     if (i) out += ',';
     out += std::to_string(static_cast<unsigned char>(bytes[i]));
   }
-  return out + "]}";
+  out += "]}";
+  return out;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -67,7 +79,7 @@ void BM_ChunkedUpload(benchmark::State& state) {
       Sha256 hasher;
       for (std::size_t c = 0; c < chunks; ++c) {
         hasher.update(chunk_span);
-        if (!write_all_at(file.get(), c * chunk_size, chunk_span)) state.SkipWithError("baseline write failed");
+        if (!write_all_at(file.get(), c * chunk_size, chunk_span)) return bench::fail(state, "baseline write failed");
       }
       benchmark::DoNotOptimize(hasher.finish());
     }
@@ -78,16 +90,16 @@ void BM_ChunkedUpload(benchmark::State& state) {
     std::string id = app.ok("begin_media_upload", begin_args);
     start = std::chrono::steady_clock::now();
     for (std::size_t c = 0; c < chunks; ++c)
-      if (!UploadSessions::instance().append(id, chunk_span)) state.SkipWithError("append failed");
+      if (!UploadSessions::instance().append(id, chunk_span)) return bench::fail(state, "append failed");
     upload_seconds += seconds_since(start);
     app.ok("abort_media_upload", "{\"uploadId\":\"" + id + "\"}");
 
-    // The whole command, from the JSON text the front end sends.
+    // The whole command, from the JSON text the front end sends (made before the clock runs).
     id = app.ok("begin_media_upload", begin_args);
-    const std::string args = chunk_args(id, chunk);
+    const CallBody body = CallBody::json(chunk_args(id, chunk));
     start = std::chrono::steady_clock::now();
     for (std::size_t c = 0; c < chunks; ++c)
-      if (!app.call("append_media_chunk", args).ok) state.SkipWithError("append failed");
+      if (!run_command(app.env(), "append_media_chunk", body).ok) return bench::fail(state, "append failed");
     command_seconds += seconds_since(start);
     app.ok("abort_media_upload", "{\"uploadId\":\"" + id + "\"}");
   }
@@ -95,11 +107,63 @@ void BM_ChunkedUpload(benchmark::State& state) {
   state.counters["baseline_MiB/s"] = mib / baseline_seconds;
   state.counters["upload_MiB/s"] = mib / upload_seconds;
   state.counters["command_MiB/s"] = mib / command_seconds;
-  const double ratio = baseline_seconds / upload_seconds;
-  state.counters["upload/baseline"] = ratio;
-  if (chunk_size == (1u << 20) && ratio < 0.5) state.SkipWithError("upload below half the baseline at 1 MiB chunks");
+  const auto note = fmt::format("baseline {:.0f} MiB/s, upload {:.0f} MiB/s, command {:.0f} MiB/s",
+                                mib / baseline_seconds, mib / upload_seconds, mib / command_seconds);
+  const auto kib = chunk_size >> 10;
+  if (chunk_size == (1u << 20))
+    bench::expect_at_least("upload path / SHA-256 + write, 1024 KiB chunks", baseline_seconds / upload_seconds, 0.5,
+                           note);
+  bench::expect_at_least(fmt::format("append_media_chunk from text / SHA-256 + write, {} KiB chunks", kib),
+                         baseline_seconds / command_seconds, chunk_size >= (1u << 20) ? 0.25 : 0, note);
 }
 BENCHMARK(BM_ChunkedUpload)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr std::size_t kPeakChunk = 8u << 20;
+constexpr std::string_view kPeakArgument = "--chunk-call-peak";
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
+std::size_t status_bytes(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+      return std::stoull(line.substr(field.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+// In the child process: one 8 MiB chunk call from its text, its peak memory over the resident
+// memory before the text was made. Prints "peak text decoded" in bytes.
+int measure_chunk_call_peak() {
+  testing::TestApp app;
+  const std::string chunk = random_bytes(kPeakChunk);
+  const std::string id = app.ok("begin_media_upload", R"({"kind":"video","filename":"v.mp4","mimeType":"video/mp4"})");
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  const std::size_t before = status_bytes("VmRSS");
+  std::size_t text_size = 0;
+  {
+    const CallBody body = CallBody::json(chunk_args(id, chunk));
+    text_size = body.data.size();
+    if (!run_command(app.env(), "append_media_chunk", body).ok) return 1;
+  }
+  std::printf("%zu %zu %zu\n", status_bytes("VmHWM") - before, text_size, kPeakChunk);
+  return 0;
+}
+
+void BM_ChunkCallPeakMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto run = testing::run_process({"/proc/self/exe", std::string(kPeakArgument)});
+    std::istringstream out(run.out);
+    double peak = 0, text = 0, decoded = 0;
+    if (run.exit_code != 0 || !(out >> peak >> text >> decoded)) return bench::fail(state, "the measuring process failed");
+    state.counters["peak_MiB"] = peak / (1 << 20);
+    const double allowed = 3 * decoded + text;
+    bench::expect_at_most("8 MiB chunk call: peak memory / (3x decoded + text)", peak / allowed, 1.0,
+                          fmt::format("peak {:.1f} MiB, text {:.1f} MiB, {:.2f}x the decoded size", peak / (1 << 20),
+                                      text / (1 << 20), peak / decoded));
+  }
+}
+BENCHMARK(BM_ChunkCallPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A realistic drawing: paths with attributes, some to be removed.
 std::string drawing(std::size_t size) {
@@ -151,4 +215,7 @@ BENCHMARK(BM_SvgTagOfHandlers)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMil
 }  // namespace
 }  // namespace lumora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && argv[1] == lumora::kPeakArgument) return lumora::measure_chunk_call_peak();
+  return lumora::bench::run_and_check(argc, argv);
+}

@@ -1,14 +1,18 @@
 // Speed of the course structure store against bare SQLite doing the same rows.
 //
 // Each store benchmark has a baseline that writes or reads the same rows through bare
-// prepared statements on a connection of the same pool; the ratios are printed at the end.
-//   import_project: 50 pages, 200 subsections, 10,000 blocks (10% nested), within 3x.
-//   list_blocks: 5,000 blocks with 2 KB props.
-//   reorder_blocks: 1,000 ids.
+// prepared statements on a connection of the same pool; the ratios are printed at the end,
+// and the program fails when a target is missed:
+//   import_project: 50 pages, 200 subsections, 10,000 blocks (10% nested): the whole call
+//     from its JSON text within 1.5x the bare inserts;
+//   list_blocks: pages of 1,000, 10,000 and 100,000 blocks with 300-byte props: each within
+//     3x a bare SELECT of the same rows, and 100,000 within 11x the time of 10,000;
+//   reorder_blocks: 1,000 ids (reported).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_targets.h"
 #include "course/project_import.h"
 #include "course/records.h"
 #include "support/test_env.h"
@@ -28,7 +33,6 @@ using testing::TestApp;
 constexpr int kPages = 50;
 constexpr int kSubsections = 200;
 constexpr int kBlocks = 10'000;
-constexpr int kListBlocks = 5'000;
 constexpr int kReorderIds = 1'000;
 
 TestApp& app() {
@@ -37,11 +41,11 @@ TestApp& app() {
 }
 
 void must(const Answer& answer, benchmark::State& state) {
-  if (!answer.ok) state.SkipWithError(answer.error.c_str());
+  if (!answer.ok) bench::fail(state, answer.error);
 }
 
 void must_sqlite(int rc, sqlite3* db, benchmark::State& state) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) bench::fail(state, sqlite3_errmsg(db));
 }
 
 // The same statement texts the store runs, prepared once per baseline run.
@@ -137,7 +141,7 @@ void BM_ImportProject_RowsOnly(benchmark::State& state) {
   const ProjectImport import{c.project, c.pages, c.subsections, c.blocks};
   for (auto _ : state) {
     drop_course(state);
-    if (auto done = import_project_rows(*app().state().db, import); !done) state.SkipWithError(done.error().c_str());
+    if (auto done = import_project_rows(*app().state().db, import); !done) bench::fail(state, done.error());
   }
 }
 
@@ -190,49 +194,55 @@ void BM_ImportProject_BareSqlite(benchmark::State& state) {
 
 // ---- list_blocks ----
 
-constexpr const char* kListPage = "list-page";
+std::string list_page(int blocks) { return fmt::format("list-page-{}", blocks); }
 
-void seed_list_page() {
-  static const bool seeded = [] {
-    app().call("import_project", R"({"project":{"id":"list-project","name":"L","createdAt":1,"updatedAt":1},)"
-                                 R"("pages":[{"id":"list-page","projectId":"list-project","title":"L","position":0}],)"
-                                 R"("subsections":[],"blocks":[]})");
-    auto connection = app().state().db->acquire();
-    sqlite3* db = (*connection)->handle();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+// A page holding `blocks` blocks of one project, written once with bare statements.
+void seed_list_page(int blocks) {
+  static std::map<int, bool> seeded;
+  if (seeded[blocks]) return;
+  seeded[blocks] = true;
+  const std::string page = list_page(blocks);
+  app().call("import_project", fmt::format(R"({{"project":{{"id":"list-project-{0}","name":"L","createdAt":1,"updatedAt":1}},)"
+                                           R"("pages":[{{"id":"{1}","projectId":"list-project-{0}","title":"L","position":0}}],)"
+                                           R"("subsections":[],"blocks":[]}})",
+                                           blocks, page));
+  auto connection = app().state().db->acquire();
+  sqlite3* db = (*connection)->handle();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  {
     Bare insert(db, "INSERT INTO blocks (id, page_id, component_key, position, props) VALUES (?, ?, 'callout', ?, ?)");
-    const std::string page = kListPage;
-    for (int b = 0; b < kListBlocks; ++b) {
+    for (int b = 0; b < blocks; ++b) {
       json props{{"level", b % 4}, {"title", fmt::format("Block {}", b)}, {"items", json::array()}};
-      while (props.dump().size() < 2048) props["items"].push_back(fmt::format("An item of some length {}", b));
-      const std::string id = fmt::format("list-block-{}", b), text = props.dump();
+      while (props.dump().size() < 300) props["items"].push_back(fmt::format("An item {}", b));
+      const std::string id = fmt::format("{}-block-{}", page, b), text = props.dump();
       insert.text(1, id), insert.text(2, page), insert.integer(3, b), insert.text(4, text);
       insert.run();
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return true;
-  }();
-  (void)seeded;
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void BM_ListBlocks(benchmark::State& state) {
-  seed_list_page();
+  const int blocks = static_cast<int>(state.range(0));
+  seed_list_page(blocks);
+  const std::string args = fmt::format(R"({{"pageId":"{}"}})", list_page(blocks));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const Answer answer = app().call("list_blocks", R"({"pageId":"list-page"})");
-    must(answer, state);
+    const Answer answer = app().call("list_blocks", args);
+    if (!answer.ok) return bench::fail(state, answer.error);
     bytes = answer.reply.body.size();
   }
   state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_ListBlocks_BareSqlite(benchmark::State& state) {
-  seed_list_page();
+  const int blocks = static_cast<int>(state.range(0));
+  seed_list_page(blocks);
+  const std::string page = list_page(blocks);
   for (auto _ : state) {
     auto connection = app().state().db->acquire();
     sqlite3* db = (*connection)->handle();
     Bare select(db, "SELECT * FROM blocks WHERE page_id = ? ORDER BY position ASC");
-    const std::string page = kListPage;
     select.text(1, page);
     std::size_t bytes = 0;
     while (sqlite3_step(select.statement) == SQLITE_ROW) {
@@ -249,20 +259,20 @@ void BM_ListBlocks_BareSqlite(benchmark::State& state) {
 
 std::vector<std::string> reorder_ids() {
   std::vector<std::string> ids;
-  for (int b = kReorderIds - 1; b >= 0; --b) ids.push_back(fmt::format("list-block-{}", b));
+  for (int b = kReorderIds - 1; b >= 0; --b) ids.push_back(fmt::format("{}-block-{}", list_page(kReorderIds), b));
   return ids;
 }
 
 void BM_ReorderBlocks(benchmark::State& state) {
-  seed_list_page();
-  const std::string args = json{{"pageId", kListPage}, {"blockIds", reorder_ids()}}.dump();
+  seed_list_page(kReorderIds);
+  const std::string args = json{{"pageId", list_page(kReorderIds)}, {"blockIds", reorder_ids()}}.dump();
   for (auto _ : state) must(app().call("reorder_blocks", args), state);
 }
 
 void BM_ReorderBlocks_BareSqlite(benchmark::State& state) {
-  seed_list_page();
+  seed_list_page(kReorderIds);
   const auto ids = reorder_ids();
-  const std::string page = kListPage;
+  const std::string page = list_page(kReorderIds);
   for (auto _ : state) {
     auto connection = app().state().db->acquire();
     sqlite3* db = (*connection)->handle();
@@ -281,8 +291,8 @@ void BM_ReorderBlocks_BareSqlite(benchmark::State& state) {
 BENCHMARK(BM_ImportProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportProject_RowsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportProject_BareSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListBlocks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListBlocks_BareSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBlocks)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBlocks_BareSqlite)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReorderBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReorderBlocks_BareSqlite)->Unit(benchmark::kMillisecond);
 
@@ -300,13 +310,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    // BM_Name and BM_Name_Variant are measured against BM_Name_BareSqlite.
+    // BM_Name, BM_Name_Variant (and their /argument) are measured against BM_Name_BareSqlite.
     for (const auto& [name, time] : times_) {
-      if (name.ends_with("_BareSqlite")) continue;
-      const auto baseline = times_.find(name.substr(0, name.find('_', 3)) + "_BareSqlite");
+      if (name.find("_BareSqlite") != std::string::npos) continue;
+      const std::size_t slash = std::min(name.find('/'), name.size());
+      const std::string base = name.substr(0, slash);
+      const auto baseline = times_.find(base.substr(0, base.find('_', 3)) + "_BareSqlite" + name.substr(slash));
       if (baseline == times_.end()) continue;
-      std::printf("%-28s %6.2fx bare SQLite\n", name.c_str(), time / baseline->second);
+      const double ratio = time / baseline->second;
+      std::printf("%-28s %6.2fx bare SQLite\n", name.c_str(), ratio);
+      if (name == "BM_ImportProject") bench::expect_at_most("import_project 10k blocks / bare inserts", ratio, 1.5);
+      if (base == "BM_ListBlocks")
+        bench::expect_at_most(fmt::format("list_blocks {} / bare SELECT", name.substr(slash + 1)), ratio, 3);
     }
+    const auto small = times_.find("BM_ListBlocks/10000"), large = times_.find("BM_ListBlocks/100000");
+    const auto bare_small = times_.find("BM_ListBlocks_BareSqlite/10000");
+    const auto bare_large = times_.find("BM_ListBlocks_BareSqlite/100000");
+    if (small != times_.end() && large != times_.end() && bare_small != times_.end() && bare_large != times_.end())
+      bench::expect_at_most("list_blocks time 100k / time 10k", large->second / small->second, 11,
+                            fmt::format("the bare SELECT: {:.2f}x", bare_large->second / bare_small->second));
   }
 
  private:
@@ -321,5 +343,5 @@ int main(int argc, char** argv) {
   lumora::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return lumora::bench::report_targets();
 }

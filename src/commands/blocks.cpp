@@ -54,8 +54,8 @@ Status update_block_row(db::Pool& pool, const Block& block) {
 Result<Reply> list_blocks(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
   LUMORA_TRY(auto connection, call.state.db->acquire());
-  LUMORA_TRY(const auto blocks, db::fetch_rows(*connection, kBlocksOfPage, page_id, &block_from_row));
-  return Reply::from_json_text(records_json(blocks));
+  LUMORA_TRY(auto blocks, db::fetch_rows_json(*connection, kBlocksOfPage, page_id, &block_from_row));
+  return Reply::from_json_text(std::move(blocks));
 }
 
 Result<Reply> create_block(CommandContext& call) {

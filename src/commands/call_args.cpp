@@ -1,6 +1,5 @@
 #include "commands/call_args.h"
 
-#include <algorithm>
 #include <limits>
 
 #include <fmt/format.h>
@@ -12,7 +11,8 @@ namespace {
 constexpr std::string_view kExpectString = "a string";
 constexpr std::string_view kExpectSequence = "a sequence";
 
-// The reason for a value that is not a byte array, found on the slow path.
+// Why a value that the scan did not decode as bytes is not a byte array. Only refused
+// arguments come here, so this may parse the value whole.
 std::string byte_array_reason(std::string_view text) {
   auto value = parse_json(text);
   if (!value) return value.error();
@@ -30,57 +30,7 @@ std::string byte_array_reason(std::string_view text) {
   return "invalid byte array";
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
-
-Result<std::vector<std::uint8_t>> decode_byte_array(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const auto skip_ws = [&] {
-    while (p < end && is_space(*p)) ++p;
-  };
-  skip_ws();
-  if (p == end || *p != '[') return fail(byte_array_reason(text));
-  ++p;
-  std::vector<std::uint8_t> out;
-  // One element per comma at most: reserve once, so the buffer is never copied.
-  out.reserve(static_cast<std::size_t>(std::count(p, end, ',')) + 1);
-  skip_ws();
-  if (p < end && *p == ']') {
-    ++p;
-  } else {
-    while (true) {
-      skip_ws();
-      const char* const start = p;
-      unsigned value = 0;
-      while (p < end && *p >= '0' && *p <= '9' && p - start < 4) {
-        value = value * 10 + static_cast<unsigned>(*p - '0');
-        ++p;
-      }
-      const auto digits = p - start;
-      if (digits == 0 || digits > 3 || (digits > 1 && *start == '0') || value > 255) return fail(byte_array_reason(text));
-      out.push_back(static_cast<std::uint8_t>(value));
-      if (p < end && *p == ',') {  // the common case: no blanks between elements
-        ++p;
-        continue;
-      }
-      skip_ws();
-      if (p < end && *p == ',') {
-        ++p;
-        continue;
-      }
-      if (p < end && *p == ']') {
-        ++p;
-        break;
-      }
-      return fail(byte_array_reason(text));
-    }
-  }
-  skip_ws();
-  if (p != end) return fail(byte_array_reason(text));
-  return out;
-}
 
 CallArgs::CallArgs(std::string_view command, const CallBody& body)
     : command_(command), raw_(body.is_raw), scanned_(body.is_raw ? ScannedObject{} : scan_json_object(body.data)) {}
@@ -89,14 +39,14 @@ std::string CallArgs::argument_error(std::string_view key, std::string_view reas
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command_, reason);
 }
 
-std::optional<std::string_view> CallArgs::find(std::string_view key) const {
-  if (!scanned_ || !scanned_->is_object) return std::nullopt;
+const JsonMember* CallArgs::find(std::string_view key) const {
+  if (!scanned_ || !scanned_->is_object) return nullptr;
   // A repeated key: the last one counts, as for a parsed object.
   const auto& members = scanned_->members;
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    if (it->key == key) return it->value_text;
+    if (it->key == key) return &*it;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 Result<std::string_view> CallArgs::value_text(std::string_view key) const {
@@ -104,7 +54,7 @@ Result<std::string_view> CallArgs::value_text(std::string_view key) const {
     return fail(argument_error(
         key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command_, key)));
   if (!scanned_) return fail(argument_error(key, scanned_.error()));
-  if (auto found = find(key)) return *found;
+  if (const JsonMember* found = find(key)) return found->value_text;
   return fail(argument_error(key, fmt::format("command {} missing required key {}", command_, key)));
 }
 
@@ -141,11 +91,11 @@ Result<std::vector<std::string>> CallArgs::text_list(std::string_view key) const
   return out;
 }
 
-Result<std::vector<std::uint8_t>> CallArgs::bytes(std::string_view key) const {
+Result<std::span<const std::uint8_t>> CallArgs::bytes(std::string_view key) const {
   LUMORA_TRY(const std::string_view text, value_text(key));
-  auto decoded = decode_byte_array(text);
-  if (!decoded) return fail(argument_error(key, decoded.error()));
-  return decoded;
+  const JsonMember* member = find(key);
+  if (member->bytes) return member->bytes->span();
+  return fail(argument_error(key, byte_array_reason(text)));
 }
 
 Result<std::int64_t> CallArgs::integer(std::string_view key) const {

@@ -4,11 +4,13 @@
 //   "invalid args `{key}` for command `{command}`: {reason}"
 //
 // The call's body is scanned once; each argument's value is parsed only when taken, and
-// a `bytes` argument is decoded straight from its text into a buffer without a JSON tree.
+// a `bytes` argument is decoded by that same scan straight into its buffer, without a
+// JSON tree (util/json_scan.h).
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +37,8 @@ class CallArgs {
   Result<std::string> text(std::string_view key) const;
   Result<std::optional<std::string>> optional_text(std::string_view key) const;
   Result<std::vector<std::string>> text_list(std::string_view key) const;
-  Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
+  // The bytes stay owned by this object.
+  Result<std::span<const std::uint8_t>> bytes(std::string_view key) const;
   Result<std::int64_t> integer(std::string_view key) const;
   Result<json> any(std::string_view key) const;  // null when the value is null
 
@@ -49,15 +52,22 @@ class CallArgs {
   }
 
   // A JSON array of records, each read by `reader` in array order; the first refusal is
-  // wrapped as the argument's error.
+  // wrapped as the argument's error. The elements are parsed one at a time, so a long list
+  // never exists as one JSON tree.
   template <class Record>
   Result<std::vector<Record>> record_list(std::string_view key, Result<Record> (*reader)(const json&)) const {
-    LUMORA_TRY(const json value, value_of(key));
-    if (!value.is_array()) return fail(argument_error(key, invalid_type(value, "a sequence")));
+    LUMORA_TRY(const std::string_view text, value_text(key));
+    if (!text.starts_with('[')) {
+      LUMORA_TRY(const json value, value_of(key));
+      return fail(argument_error(key, invalid_type(value, "a sequence")));
+    }
+    const auto elements = json_array_elements(text);
     std::vector<Record> records;
-    records.reserve(value.size());
-    for (const auto& element : value) {
-      auto record = reader(element);
+    records.reserve(elements.size());
+    for (const auto element : elements) {
+      auto value = parse_json(element);
+      if (!value) return fail(argument_error(key, value.error()));
+      auto record = reader(*value);
       if (!record) return fail(argument_error(key, record.error()));
       records.push_back(std::move(*record));
     }
@@ -69,15 +79,12 @@ class CallArgs {
  private:
   // The value's text, or the missing-key / bytes-payload / unparsable-body error.
   Result<std::string_view> value_text(std::string_view key) const;
-  std::optional<std::string_view> find(std::string_view key) const;
+  const JsonMember* find(std::string_view key) const;
   Result<json> value_of(std::string_view key) const;
 
   std::string command_;
   bool raw_ = false;
   Result<ScannedObject> scanned_;
 };
-
-// Decodes a JSON array of integers 0..255 (as text); the error is the reason only.
-Result<std::vector<std::uint8_t>> decode_byte_array(std::string_view text);
 
 }  // namespace lumora

@@ -15,27 +15,21 @@
 
 namespace lumora::commands {
 
-namespace {
-
-Reply items_reply(const std::vector<MediaItem>& items) { return Reply::from_json_text(records_json(items)); }
-
-}  // namespace
-
 Result<Reply> list_media(CommandContext& call) {
   LUMORA_TRY(auto connection, call.state.db->acquire());
   LUMORA_TRY(auto statement, connection->prepare("SELECT * FROM media ORDER BY created_at DESC"));
-  LUMORA_TRY(const auto items, db::read_rows(statement, &db::media_from_row));
-  return items_reply(items);
+  LUMORA_TRY(auto items, db::rows_json(statement, &db::media_from_row));
+  return Reply::from_json_text(std::move(items));
 }
 
 Result<Reply> list_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(auto connection, call.state.db->acquire());
-  LUMORA_TRY(const auto items, db::fetch_rows(*connection,
+  LUMORA_TRY(auto items, db::fetch_rows_json(*connection,
                                                "SELECT m.* FROM media m JOIN project_media pm ON pm.media_id = m.id "
                                                "WHERE pm.project_id = ? ORDER BY pm.added_at DESC",
                                                project_id, &db::media_from_row));
-  return items_reply(items);
+  return Reply::from_json_text(std::move(items));
 }
 
 Result<Reply> import_media(CommandContext& call) {

@@ -28,8 +28,8 @@ constexpr std::string_view kNewPageSettings = R"({"completionCriteria":"all_bloc
 
 Result<Reply> list_pages(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  LUMORA_TRY(const auto pages, db::fetch_pages(*call.state.db, project_id));
-  return Reply::from_json_text(records_json(pages));
+  LUMORA_TRY(auto pages, db::pages_json(*call.state.db, project_id));
+  return Reply::from_json_text(std::move(pages));
 }
 
 Result<Reply> create_page(CommandContext& call) {

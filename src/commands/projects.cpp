@@ -32,8 +32,8 @@ constexpr std::string_view kNewProjectH5pSettings =
 Result<Reply> list_projects(CommandContext& call) {
   LUMORA_TRY(auto connection, call.state.db->acquire());
   LUMORA_TRY(auto statement, connection->prepare(kProjectsByRecency));
-  LUMORA_TRY(const auto projects, db::read_rows(statement, &project_from_row));
-  return Reply::from_json_text(records_json(projects));
+  LUMORA_TRY(auto projects, db::rows_json(statement, &project_from_row));
+  return Reply::from_json_text(std::move(projects));
 }
 
 Result<Reply> create_project(CommandContext& call) {

@@ -28,8 +28,8 @@ constexpr std::string_view kNewSubsectionSettings = R"({"gateOnComplete":true,"s
 
 Result<Reply> list_subsections(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
-  LUMORA_TRY(const auto subsections, db::fetch_subsections(*call.state.db, page_id));
-  return Reply::from_json_text(records_json(subsections));
+  LUMORA_TRY(auto subsections, db::subsections_json(*call.state.db, page_id));
+  return Reply::from_json_text(std::move(subsections));
 }
 
 Result<Reply> create_subsection(CommandContext& call) {

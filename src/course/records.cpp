@@ -1,6 +1,6 @@
 #include "course/records.h"
 
-#include "course/json_text.h"
+#include "course/compact_json.h"
 #include "course/record_reader.h"
 #include "db/sqlite.h"
 
@@ -81,11 +81,15 @@ class ObjectWriter {
 
   void text(std::string_view key, std::string_view value) {
     name(key);
-    out_ += json_quote(value);
+    append_json_string(out_, value);
   }
   void optional_text(std::string_view key, const std::optional<std::string>& value) {
     name(key);
-    out_ += value ? json_quote(*value) : "null";
+    if (value) {
+      append_json_string(out_, *value);
+    } else {
+      out_ += "null";
+    }
   }
   // `ref`: left out entirely when absent.
   void omitted_when_absent(std::string_view key, const std::optional<std::string>& value) {
@@ -97,7 +101,7 @@ class ObjectWriter {
   }
   void json_text(std::string_view key, std::string_view stored) {
     name(key);
-    out_ += json_text_value(stored);
+    append_json_text_value(out_, stored);
   }
 
  private:

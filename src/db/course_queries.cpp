@@ -36,6 +36,16 @@ Result<std::vector<Subsection>> fetch_subsections(Pool& pool, std::string_view p
   return fetch_all(pool, kSubsectionsOfPage, page_id, &subsection_from_row);
 }
 
+Result<std::string> pages_json(Pool& pool, std::string_view project_id) {
+  LUMORA_TRY(auto connection, pool.acquire());
+  return fetch_rows_json(*connection, kPagesOfProject, project_id, &page_from_row);
+}
+
+Result<std::string> subsections_json(Pool& pool, std::string_view page_id) {
+  LUMORA_TRY(auto connection, pool.acquire());
+  return fetch_rows_json(*connection, kSubsectionsOfPage, page_id, &subsection_from_row);
+}
+
 Result<std::vector<Block>> fetch_project_blocks(Pool& pool, std::string_view project_id) {
   return fetch_all(pool, kBlocksOfProject, project_id, &block_from_row);
 }

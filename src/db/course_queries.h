@@ -5,11 +5,14 @@
 // gives absent or an empty list.
 
 #include <optional>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "course/records.h"
 #include "db/pool.h"
+#include "util/huge_pages.h"
 #include "util/result.h"
 
 namespace lumora::db {
@@ -35,6 +38,36 @@ Result<std::vector<Record>> read_rows(Statement& statement, Result<Record> (*rea
   return records;
 }
 
+// Steps a prepared (and bound) statement to its end and answers the JSON array of its rows
+// ("[]" for none), each read by `reader` and appended by its record writer at once: no list
+// of records is kept. Fresh memory is what a long answer costs most (it is mapped page by
+// page), so the array is written into this thread's scratch text, which stays mapped from
+// call to call, and copied once into an answer of its exact size; an answer too large to
+// keep scratch for grows in huge pages and is handed over whole.
+template <class Record>
+Result<std::string> rows_json(Statement& statement, Result<Record> (*reader)(const Statement&)) {
+  constexpr std::size_t kScratchKept = std::size_t{8} << 20;
+  constexpr std::size_t kRowRoom = std::size_t{64} << 10;
+  thread_local std::string scratch;
+  scratch.assign(1, '[');
+  while (true) {
+    LUMORA_TRY(const bool row, statement.step());
+    if (!row) break;
+    LUMORA_TRY(const auto record, reader(statement));
+    if (scratch.capacity() - scratch.size() < kRowRoom) reserve_in_huge_pages(scratch, 2 * scratch.capacity() + kRowRoom);
+    if (scratch.size() > 1) scratch += ',';
+    write_record(scratch, record);
+  }
+  scratch += ']';
+  if (scratch.capacity() > kScratchKept) return std::exchange(scratch, std::string());
+  return std::string(scratch);
+}
+
+// A project's pages and a page's subsections as the JSON arrays that the list commands
+// answer, in the order of fetch_pages and fetch_subsections.
+Result<std::string> pages_json(Pool& pool, std::string_view project_id);
+Result<std::string> subsections_json(Pool& pool, std::string_view page_id);
+
 // Runs `sql` with one bound id and reads every row with `reader`; the building block of
 // the list queries, also for commands that list rows themselves.
 template <class Record>
@@ -43,6 +76,15 @@ Result<std::vector<Record>> fetch_rows(Connection& connection, std::string_view 
   LUMORA_TRY(auto statement, connection.prepare(sql));
   statement.bind(1, id);
   return read_rows(statement, reader);
+}
+
+// As fetch_rows, answering the JSON array of the rows (rows_json).
+template <class Record>
+Result<std::string> fetch_rows_json(Connection& connection, std::string_view sql, std::string_view id,
+                                    Result<Record> (*reader)(const Statement&)) {
+  LUMORA_TRY(auto statement, connection.prepare(sql));
+  statement.bind(1, id);
+  return rows_json(statement, reader);
 }
 
 }  // namespace lumora::db

@@ -31,7 +31,7 @@ std::string database_error(sqlite3* handle, int rc) {
 // ---- Statement ----
 
 Statement::Statement(Statement&& other) noexcept
-    : handle_(other.handle_), db_(other.db_), owned_(other.owned_) {
+    : handle_(other.handle_), db_(other.db_), owned_(other.owned_), next_column_(other.next_column_) {
   other.handle_ = nullptr;
 }
 
@@ -41,6 +41,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     handle_ = other.handle_;
     db_ = other.db_;
     owned_ = other.owned_;
+    next_column_ = other.next_column_;
     other.handle_ = nullptr;
   }
   return *this;
@@ -110,9 +111,15 @@ void Statement::reset() {
 }
 
 Result<int> Statement::column_index(std::string_view column) const {
+  // Row readers take the columns in table order, so the search starts after the last one
+  // found and usually ends at its first comparison.
   const int count = sqlite3_column_count(handle_);
-  for (int i = 0; i < count; ++i) {
-    if (column == sqlite3_column_name(handle_, i)) return i;
+  for (int k = 0; k < count; ++k) {
+    const int i = (next_column_ + k) % count;
+    if (column == sqlite3_column_name(handle_, i)) {
+      next_column_ = i + 1;
+      return i;
+    }
   }
   return fail(fmt::format("no column found for name: {}", column));
 }

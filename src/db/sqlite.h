@@ -82,6 +82,7 @@ class Statement {
   sqlite3_stmt* handle_ = nullptr;
   sqlite3* db_ = nullptr;
   bool owned_ = true;  // cached statements are finalised by their connection
+  mutable int next_column_ = 0;  // where column_index starts looking
 };
 
 struct ConnectionOptions {

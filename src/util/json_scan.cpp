@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "util/json.h"
+#include "util/plain_byte_array.h"
 
 namespace lumora {
 
@@ -66,8 +67,14 @@ class Scanner {
       LUMORA_CHECK(expect(':'));
       skip_ws();
       const std::size_t value_start = pos_;
-      LUMORA_CHECK(skip_value(1));
       JsonMember member;
+      if (peek() == '[') {
+        if (auto decoded = decode_plain_byte_array(text_, pos_)) {
+          member.bytes = std::move(decoded->bytes);
+          pos_ = decoded->end;
+        }
+      }
+      if (!member.bytes) LUMORA_CHECK(skip_value(1));
       LUMORA_TRY(member.key, decode_key(key_text));
       member.value_text = text_.substr(value_start, pos_ - value_start);
       members.push_back(std::move(member));
@@ -223,5 +230,44 @@ class Scanner {
 }  // namespace
 
 Result<ScannedObject> scan_json_object(std::string_view text) { return Scanner(text).run(); }
+
+std::vector<std::string_view> json_array_elements(std::string_view array) {
+  std::vector<std::string_view> elements;
+  const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const auto add = [&](std::size_t start, std::size_t end) {
+    while (start < end && is_blank(array[start])) ++start;
+    while (end > start && is_blank(array[end - 1])) --end;
+    if (end > start) elements.push_back(array.substr(start, end - start));
+  };
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    switch (array[i]) {
+      case '"':
+        // The text is well formed: the string ends at the next quote that is not escaped.
+        for (++i; array[i] != '"'; ++i) {
+          if (array[i] == '\\') ++i;
+        }
+        break;
+      case '[':
+      case '{':
+        if (++depth == 1) start = i + 1;
+        break;
+      case ']':
+      case '}':
+        if (--depth == 0) add(start, i);
+        break;
+      case ',':
+        if (depth == 1) {
+          add(start, i);
+          start = i + 1;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return elements;
+}
 
 }  // namespace lumora

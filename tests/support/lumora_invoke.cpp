@@ -11,10 +11,16 @@
 // {"err":"…"}, or {"bytes":"<base64>"}; preceded by one {"host":{…}} line per request the
 // scripted host received during the call. Each line is flushed before the next is read.
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <future>
-#include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/init_app_state.h"
 #include "app/logging.h"
@@ -130,15 +136,54 @@ void handle_line(const CommandEnv& env, testing::ScriptedHost& host, std::string
 
 }  // namespace
 
+// Standard input split into lines, read with read(2) into one growing buffer: a call of
+// tens of megabytes is read at the speed of the pipe, not a character at a time.
+class LineReader {
+ public:
+  // The next line without its line feed (the last one may lack it); nothing at the end.
+  std::optional<std::string_view> next() {
+    buffer_.erase(0, std::exchange(consumed_, 0));
+    std::size_t searched = 0;
+    while (true) {
+      if (const void* feed = std::memchr(buffer_.data() + searched, '\n', buffer_.size() - searched)) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
+        consumed_ = length + 1;
+        return std::string_view(buffer_.data(), length);
+      }
+      searched = buffer_.size();
+      if (!fill()) break;
+    }
+    if (buffer_.empty()) return std::nullopt;
+    consumed_ = buffer_.size();
+    return std::string_view(buffer_);
+  }
+
+ private:
+  bool fill() {
+    const std::size_t used = buffer_.size();
+    buffer_.resize(std::max(used * 2, used + kReadSize));
+    ssize_t got;
+    do {
+      got = ::read(STDIN_FILENO, buffer_.data() + used, buffer_.size() - used);
+    } while (got < 0 && errno == EINTR);
+    buffer_.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    return got > 0;
+  }
+
+  static constexpr std::size_t kReadSize = std::size_t{1} << 20;
+  std::string buffer_;
+  std::size_t consumed_ = 0;
+};
+
 int main() {
   install_logging(LogStream::standard_error);
   testing::ScriptedHost host;
   TaskPool tasks;
   const CommandEnv env{init_app_state(), &host, &tasks};
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    handle_line(env, host, line);
+  LineReader input;
+  while (const auto line = input.next()) {
+    if (line->find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    handle_line(env, host, *line);
   }
   return 0;
 }

@@ -137,5 +137,47 @@ TEST_F(ProjectImport, RefusesIllFormedListsBeforeWriting) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM projects"), 0);
 }
 
+// The record lists as the front end may write them: blanks anywhere, brackets, commas and
+// escaped quotes inside strings, and refusals after records that were read.
+TEST_F(ProjectImport, ReadsRecordListsFromTheirTextWithTheReadersErrors) {
+  const std::string project = R"("project":{"id":"p","name":"N","createdAt":1,"updatedAt":2})";
+  const std::string page = R"({"id":"a","projectId":"p","title":"[x], {y} \"z\"","position":0})";
+  const std::string block = R"({"id":"b","pageId":"a","componentKey":"k","position":1,"props":{"t":"],[","n":[1,[2]]}})";
+  const std::string deep = std::string(120, '[') + std::string(120, ']');
+  const auto body = [&](const std::string& pages, const std::string& blocks) {
+    return "{" + project + R"(,"pages":)" + pages + R"(,"subsections":[],"blocks":)" + blocks + "}";
+  };
+  const std::string pages_error = "invalid args `pages` for command `import_project`: ";
+  const std::string blocks_error = "invalid args `blocks` for command `import_project`: ";
+  struct Case {
+    std::string args;
+    std::string error;  // empty: imported
+  };
+  const Case cases[] = {
+      {body(" [ " + page + " ] ", "[\n" + block + " ,\t" + block + "\n]"), ""},
+      {body("[" + page + "]", "[" + block + R"(,{"id":"d","pageId":"a","componentKey":"k","position":0,"props":)" + deep + "}]"), ""},
+      {body("[]", "[" + block + ",5]"), blocks_error + "invalid type: integer `5`, expected struct Block"},
+      {body("[]", "[" + block + ",null]"), blocks_error + "invalid type: null, expected struct Block"},
+      {body("[]", "[" + block + R"(,"x"])"), blocks_error + "invalid type: string \"x\", expected struct Block"},
+      {body("[]", "[" + block + R"(,{"id":"c","pageId":"a","componentKey":"k","position":1.5}])"),
+       blocks_error + "invalid type: floating point `1.5`, expected i64"},
+      {body("[]", R"([{"pageId":"a","componentKey":"k"}])"), blocks_error + "missing field `position`"},
+      {body("[]", R"([["b","a","s","p","l","k","r",0,{},{},null,{},7]])"),
+       blocks_error + "invalid length 13, expected fewer elements in array"},
+      {body("[" + page + ",[]]", "[]"), pages_error + "invalid length 0, expected struct Page with 7 elements"},
+      {body("null", "[]"), pages_error + "invalid type: null, expected a sequence"},
+      {body(R"("pages")", "[]"), pages_error + "invalid type: string \"pages\", expected a sequence"},
+      {body("[1,2]", "[]"), pages_error + "invalid type: integer `1`, expected struct Page"},
+      {body("[]", "{}"), blocks_error + "invalid type: map, expected a sequence"},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = app.call("import_project", c.args);
+    EXPECT_EQ(answer.ok ? "" : answer.error, c.error) << c.args;
+  }
+  EXPECT_EQ(rows("SELECT id, props FROM blocks ORDER BY id"),
+            "b|{\"n\":[1,[2]],\"t\":\"],[\"}|\nd|" + deep + "|\n");
+  EXPECT_EQ(rows("SELECT title FROM pages"), "[x], {y} \"z\"|\n");
+}
+
 }  // namespace
 }  // namespace lumora::testing
