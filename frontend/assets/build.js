@@ -17,7 +17,7 @@ export async function verify() {
   const status = document.getElementById("verify-status");
   status.textContent = results.length === 0 ? "The course has no blocks to check."
     : failing.length === 0 ? `Checked ${plural(results.length, "block")}: no problems found.`
-      : `${plural(failing.length, "block")} of ${results.length} need attention.`;
+      : `${plural(failing.length, "block")} of ${results.length} ${failing.length === 1 ? "needs" : "need"} attention.`;
   status.classList.toggle("error", failing.length > 0);
   changed("findings");
   return failing;

@@ -7,6 +7,7 @@ import { flush } from "./inspector.js";
 import { composeProjectFile, parseProjectFile } from "./project_file.js";
 import { courseRecords, history, loadCourse, openProject, store, writeRecords } from "./store.js";
 import { showProjects } from "./projects.js";
+import { clearBuildPanel } from "./build.js";
 
 const fileStem = (name) => name.replace(/[^\p{L}\p{N}]+/gu, "-").replace(/^-|-$/g, "").toLowerCase() || "project";
 
@@ -92,9 +93,8 @@ async function restoreSnapshot(snapshot) {
   } finally {
     await loadCourse();
   }
-  history.clear();
-  store.findings = null;
   await openProject(store.project.id);
+  clearBuildPanel();
   notify("Restored the snapshot.");
 }
 

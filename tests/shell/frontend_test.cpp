@@ -80,10 +80,23 @@ std::size_t distinct_colours(const std::filesystem::path& png) {
   return colours.size();
 }
 
-// A 1 x 1 PNG picture, as an author might import.
-constexpr const char* kOnePixelPng =
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00"
-    "\x00\x0d\x49\x44\x41\x54\x78\xda\x63\xfc\xcf\xc0\x50\x0f\x00\x04\x85\x01\x80\x84\xa9\x8c\x21\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+// A picture as an author might import: 96 x 64 pixels, a green disc on white.
+void write_picture(const std::filesystem::path& file) {
+  GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 96, 64);
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  guchar* pixels = gdk_pixbuf_get_pixels(image);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      const bool inside = (x - 48) * (x - 48) + (y - 32) * (y - 32) < 26 * 26;
+      guchar* p = pixels + y * stride + x * 3;
+      p[0] = inside ? 40 : 255;
+      p[1] = inside ? 160 : 255;
+      p[2] = inside ? 70 : 255;
+    }
+  }
+  ASSERT_TRUE(gdk_pixbuf_save(image, file.c_str(), "png", nullptr, nullptr));
+  g_object_unref(image);
+}
 
 TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   const XvfbServer x;
@@ -93,7 +106,7 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   std::filesystem::remove_all(output / "course");
   std::filesystem::create_directories(output / "course");
   const auto folder = output / "course";
-  std::ofstream(folder / "dot.png", std::ios::binary).write(kOnePixelPng, 70);
+  write_picture(folder / "dot.png");
   ASSERT_TRUE(std::filesystem::exists(LUMORA_AXE_SCRIPT)) << "axe-core is missing: run scripts/install-deps.sh";
 
   FakeCompiler compiler(FakeCompiler::Limits{.max_connections = 8, .lifetime = std::chrono::seconds(170)});
