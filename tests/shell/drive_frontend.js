@@ -26,7 +26,7 @@
   window.__log = log;
   const invoke = (command, args) => window.__LUMORA__.core.invoke(command, args);
   const projectId = async () => (await invoke("list_projects", {}))[0].id;
-  const cards = () => $$("#page-view .card");
+  const cards = () => $$("#page-view .area > .cards > .card");
   const cardOf = (name) => cards().find((c) => c.querySelector(".card-head .name").textContent === name);
   const saved = () => until("the saved edits", () => !["Editing…", "Saving…"].includes($("[data-save-state]").textContent));
   // The control of the n-th label in `root` whose text starts with `text`.
@@ -207,6 +207,28 @@
   await drive.drag(cardOf("Question").querySelector(".card-head"), cards()[0], "top");
   await until("the question on top", () => cards()[0].querySelector(".name").textContent === "Question");
   report.orderAfterDrag = cards().map((c) => c.querySelector(".card-head .name").textContent);
+
+  // With the keyboard: the focused card moves down one place with Alt+Down.
+  await selectCard("Question");
+  await until("the card focused", () => document.activeElement === cardOf("Question"));
+  await key("alt+Down");
+  await until("the question second", () => cards()[1]?.querySelector(".name").textContent === "Question");
+  report.orderAfterKeys = (await storedBlocks()).Welcome.filter((b) => !b.parentId).sort((a, b) => a.position - b.position)
+    .slice(0, 2).map((b) => b.componentKey);
+
+  // A callout goes inside the accordion's second section, chosen by its words.
+  await selectCard("Accordion");
+  await click($$("#inspector .add-inside label")[0]);
+  await key("Down");
+  report.slotChosen = field("Into").selectedOptions[0].textContent;
+  await click($$("#inspector .add-inside label")[1]);
+  await key("Down");
+  await key("Down");
+  await click($("#inspector [data-action=add-inside]"));
+  await until("the callout inside", () => $$("#page-view .slot-area .card").length === 1);
+  const accordion = (await storedBlocks()).Welcome.find((b) => b.componentKey === "lm-accordion");
+  const inner = (await storedBlocks()).Welcome.find((b) => b.parentId === accordion.id);
+  report.inside = inner && { key: inner.componentKey, slot: inner.slot, shownIn: $("#page-view .slot-area .card").closest(".slot-area").querySelector(".slot-name").textContent };
   step("drag within the page");
 
   // A tracking script with a syntax error: the build warns before it starts.

@@ -147,6 +147,9 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   EXPECT_EQ(report["undone"], "Welcome");
   EXPECT_EQ(report["redone"], "Extra");
   EXPECT_EQ(report["orderAfterDrag"][0], "Question");
+  EXPECT_EQ(report["orderAfterKeys"], json::array({"lm-accordion", "lm-question"}));
+  EXPECT_EQ(report["slotChosen"], "Section 2: Next steps");
+  EXPECT_EQ(report["inside"], json({{"key", "lm-callout"}, {"slot", "section-2"}, {"shownIn", "Section 2: Next steps"}}));
 
   // The build warned of the script's syntax error, named once, and the failed build showed only itself.
   EXPECT_EQ(report["warning"], "1 block of the course has problems. The package may not work as expected for learners.");
@@ -178,7 +181,8 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   EXPECT_EQ(media[0][1], "dot.png");
   EXPECT_EQ(rows(db, "SELECT media_id FROM project_media"), (std::vector<std::vector<std::string>>{{media[0][0]}}));
   std::map<std::string, json> props;
-  for (const auto& row : rows(db, "SELECT component_key, props, IFNULL(xapi_override, ''), p.title FROM blocks b JOIN pages p ON p.id = b.page_id")) {
+  for (const auto& row : rows(db, "SELECT component_key, props, IFNULL(xapi_override, ''), p.title FROM blocks b JOIN pages p ON p.id = b.page_id "
+                              "WHERE b.parent_id IS NULL")) {
     props[row[0]] = json::parse(row[1]);
     if (row[0] == "lm-callout") {
       EXPECT_EQ(row[2], "emit(");
@@ -186,6 +190,8 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
     EXPECT_EQ(row[3], row[0] == "lm-divider" ? "Extra" : "Welcome") << row[0];
   }
   EXPECT_EQ(props.size(), 11u);
+  EXPECT_EQ(rows(db, "SELECT b.component_key, b.slot, c.component_key FROM blocks b JOIN blocks c ON c.id = b.parent_id"),
+            (std::vector<std::vector<std::string>>{{"lm-callout", "section-2", "lm-accordion"}}));
   EXPECT_EQ(props["lm-accordion"], json::parse(R"({"items":[{"title":"Getting started","body":"Read this first"},{"title":"Next steps","body":"Then this"}]})"));
   EXPECT_EQ(props["lm-tabs"], json::parse(R"({"tabs":[{"label":"Overview","content":"All about it"}]})"));
   EXPECT_EQ(props["lm-question"], json::parse(R"({"question":"Which colour marks exits?","options":["Red","Green"],"correctIndex":1})"));
@@ -212,7 +218,7 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   const json scorm = json::parse(requests[1].body);
   EXPECT_EQ(requests[0].path, "/v1/compile");
   EXPECT_EQ(h5p["format"], "h5p");
-  EXPECT_EQ(h5p["blocks"].size(), 11u);
+  EXPECT_EQ(h5p["blocks"].size(), 12u);
   EXPECT_EQ(scorm["format"], "scorm");
   EXPECT_EQ(scorm["version"], "2004");
   EXPECT_EQ(scorm["mastery_score"], 80);
