@@ -5,25 +5,16 @@ import { act, notify } from "./api.js";
 import { showAbout } from "./about.js";
 import { clearBuildPanel, setUpBuild } from "./build.js";
 import { setUpDragging } from "./dnd.js";
-import { setUpFiles, showSnapshots } from "./files.js";
+import { setUpFiles } from "./files.js";
 import { flush, hasUnsaved, leaveBlock, renderInspector } from "./inspector.js";
-import { setUpMedia, showMedia } from "./media.js";
+import { setUpMedia } from "./media.js";
+import { showView } from "./views.js";
 import { moveBlock, movePage, moveSubsection } from "./moves.js";
 import { refreshOutlineBlock, renderOutline, setUpOutline } from "./outline.js";
 import { focusCard, refreshCard, renderPageView } from "./page_view.js";
 import { setUpPicker } from "./picker.js";
 import { setUpProjects, showProjects } from "./projects.js";
 import { closeProject, history, onChange, redo, store, undo } from "./store.js";
-
-let view = "course";
-
-function showView(name) {
-  view = name;
-  for (const tab of document.querySelectorAll("[data-view]")) tab.setAttribute("aria-selected", String(tab.dataset.view === name));
-  for (const panel of document.querySelectorAll(".view")) panel.hidden = panel.id !== `view-${name}`;
-  if (name === "media") act(showMedia)();
-  if (name === "files") act(showSnapshots)();
-}
 
 function renderHistoryButtons() {
   const undoButton = document.getElementById("undo");

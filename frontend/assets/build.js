@@ -8,6 +8,7 @@ import { plural } from "./format.js";
 import { flush, friendlyMessage, issuesOf, selectBlock } from "./inspector.js";
 import { changed, courseRecords, findBlock, store } from "./store.js";
 import { summaryOf } from "./preview.js";
+import { showView } from "./views.js";
 
 export async function verify() {
   await flush();
@@ -30,22 +31,31 @@ function findingsList(failing, onGo) {
     return issuesOf(result).map((issue) => {
       const where = issue.path !== null ? pathLabel(result.componentKey, issue.path) : "Tracking script";
       return h("li", {}, button(`${componentName(result.componentKey)} “${block ? summaryOf(block) : "?"}”`,
-        () => onGo(result.blockId), { class: "link", dataset: { goBlock: result.blockId } }),
+        () => onGo(result.blockId, issue.path), { class: "link", dataset: { goBlock: result.blockId } }),
       ` — ${where ? `${where}: ` : ""}${friendlyMessage(issue.message)}`);
     });
   }));
 }
 
-function goToBlock(blockId) {
-  document.querySelector("[data-view=course]")?.click();
-  act(selectBlock)(blockId);
+// Shows the block in the inspector with the field of the finding focused.
+async function goToBlock(blockId, path) {
+  await selectBlock(blockId);
+  showView("course");
+  const key = path === null ? null : path === "props" ? "props" : path.split("/")[1];
+  const inspector = document.getElementById("inspector");
+  let control = key ? inspector.querySelector(`.content-fields [data-key="${CSS.escape(key)}"]`) : null;
+  if (!control) {
+    inspector.querySelector("details.advanced").open = true;
+    control = inspector.querySelector(key ? "[data-raw=props]" : "[data-setting=xapiOverride]");
+  }
+  control?.focus();
 }
 
 // Answers true when the author chose to build although problems were found.
 function askBuildAnyway(failing) {
   const dialog = document.getElementById("findings-dialog");
   dialog.querySelector(".summary").textContent = `${plural(failing.length, "block")} of the course ${failing.length === 1 ? "has" : "have"} problems. The package may not work as expected for learners.`;
-  dialog.querySelector(".list").replaceChildren(findingsList(failing, (id) => { dialog.close("no"); goToBlock(id); }));
+  dialog.querySelector(".list").replaceChildren(findingsList(failing, (id, path) => { dialog.close("no"); act(goToBlock)(id, path); }));
   dialog.returnValue = "";
   return new Promise((resolve) => {
     dialog.addEventListener("close", () => resolve(dialog.returnValue === "yes"), { once: true });

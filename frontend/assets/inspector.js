@@ -158,8 +158,8 @@ function rawField(key, label) {
 function textSetting(label, key, toValue) {
   const id = uniqueId(key);
   const control = key === "xapiOverride"
-    ? h("textarea", { id, rows: 4, spellcheck: "false", class: "code", value: draft[key] ?? "" })
-    : h("input", { id, value: draft[key] ?? "" });
+    ? h("textarea", { id, rows: 4, spellcheck: "false", class: "code", value: draft[key] ?? "", dataset: { setting: key } })
+    : h("input", { id, value: draft[key] ?? "", dataset: { setting: key } });
   control.addEventListener("input", () => { draft[key] = toValue(control.value); edited(); });
   return h("div", { class: "field" }, h("label", { for: id }, label), control);
 }
@@ -261,6 +261,8 @@ export function renderInspector(force = false) {
     draft = null;
     contentRoot = null;
     savedText = "";
+    dirty = false;
+    clearTimeout(timer);
     root.replaceChildren(h("h2", { class: "pane-title" }, "Block"),
       h("p", { class: "hint" }, store.pages.length === 0 ? "Add a page to begin." : "Select a block on the page to edit it here."));
     return;

@@ -264,6 +264,13 @@
   await click($("#findings-dialog [data-action=build-anyway]"));
   report.failedBuild = await until("the failed build", () => $("#build-result .error")?.textContent);
   report.staleOutputShown = Boolean($("#build-output")) || Boolean($("[data-action=reveal]"));
+
+  // The warning's link leads to the block, with the field of the finding focused; no build starts.
+  await click($("#build-h5p"));
+  await until("the fourth warning", () => $("#findings-dialog").open);
+  await click($("#findings-dialog [data-go-block]"));
+  await until("the block of the finding", () => !$("#view-course").hidden && document.activeElement?.dataset.setting === "xapiOverride");
+  report.findingFocus = `${$("#inspector .pane-title").textContent} / ${document.activeElement.value}`;
   step("build");
 
   // Saved as an archive, deleted, and opened again.

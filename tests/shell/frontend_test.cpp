@@ -160,6 +160,7 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   EXPECT_EQ(report["scormVersion"], "2004");
   EXPECT_TRUE(report["failedBuild"].get<std::string>().starts_with("The build failed: ")) << report["failedBuild"];
   EXPECT_EQ(report["staleOutputShown"], false);
+  EXPECT_EQ(report["findingFocus"], "ℹ Callout / emit(");
 
   EXPECT_TRUE(report["archiveSaved"].get<std::string>().find("course.tessel5p") != std::string::npos);
   EXPECT_EQ(report["reopenedTitle"], "Onboarding <b>course</b>");
