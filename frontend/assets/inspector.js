@@ -193,7 +193,7 @@ function findings() {
   if (issues.length === 0) return h("p", { class: "ok", dataset: { findings: "0" } }, "✓ Checked: no problems found.");
   return h("section", { class: "findings", "aria-label": "Problems found" }, h("h3", {}, "Problems found"),
     h("ul", { dataset: { findings: String(issues.length) } }, issues.map((issue) => {
-      const where = issue.path !== null ? pathLabel(draft.componentKey, issue.path) : issue.expected || issue.received ? "Tracking script" : "Tracking script";
+      const where = issue.path !== null ? pathLabel(draft.componentKey, issue.path) : "Tracking script";
       return h("li", {}, where ? h("strong", {}, `${where}: `) : null, friendlyMessage(issue.message));
     })));
 }

@@ -322,6 +322,7 @@
     await until(`the ${view} view`, () => !$(`#view-${view}`).hidden);
     await sleep(200);
     await reach(view);
+    await shot(`small-${view}.png`);
   }
   await click($("[data-view=course]"));
   await click($("#close-project"));
