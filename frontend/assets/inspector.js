@@ -8,7 +8,7 @@ import { button, confirmAction, fill, h, uniqueId } from "./dom.js";
 import { renderFields } from "./form.js";
 import { jsonProblem } from "./json_check.js";
 import { addBlock, containerSlots, deleteBlock, moveBlock } from "./moves.js";
-import { changed, courseRecords, descendants, findBlock, history, store, touchProject } from "./store.js";
+import { changed, courseRecords, descendants, findBlock, history, loadCourse, store, touchProject } from "./store.js";
 import { summaryOf } from "./preview.js";
 
 let draft = null; // the selected block as the author is editing it
@@ -80,7 +80,10 @@ async function save() {
     const list = store.blocks.get(record.pageId);
     const index = list?.findIndex((b) => b.id === record.id) ?? -1;
     if (index >= 0) list[index] = structuredClone(record);
-    if (container) await moveChildSlots(container);
+    if (container) {
+      await moveChildSlots(container);
+      await loadCourse();
+    }
     savedText = canonical(record);
     history.record(`Edit ${componentName(record.componentKey)}`, before);
     touchProject();

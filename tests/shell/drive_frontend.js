@@ -229,6 +229,12 @@
   const accordion = (await storedBlocks()).Welcome.find((b) => b.componentKey === "lm-accordion");
   const inner = (await storedBlocks()).Welcome.find((b) => b.parentId === accordion.id);
   report.inside = inner && { key: inner.componentKey, slot: inner.slot, shownIn: $("#page-view .slot-area .card").closest(".slot-area").querySelector(".slot-name").textContent };
+  // The sections change places: the callout stays with its section.
+  await selectCard("Accordion");
+  await click($("#inspector [aria-label='Move Section 2 up']"));
+  await saved();
+  await until("the callout in the first section", () => $("#page-view .slot-area .card")?.closest(".slot-area").querySelector(".slot-name").textContent === "Section 1: Next steps");
+  report.insideAfterReorder = (await storedBlocks()).Welcome.find((b) => b.parentId === accordion.id)?.slot;
   step("drag within the page");
 
   // A tracking script with a syntax error: the build warns before it starts.

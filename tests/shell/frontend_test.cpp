@@ -150,6 +150,7 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   EXPECT_EQ(report["orderAfterKeys"], json::array({"lm-accordion", "lm-question"}));
   EXPECT_EQ(report["slotChosen"], "Section 2: Next steps");
   EXPECT_EQ(report["inside"], json({{"key", "lm-callout"}, {"slot", "section-2"}, {"shownIn", "Section 2: Next steps"}}));
+  EXPECT_EQ(report["insideAfterReorder"], "section-1");
 
   // The build warned of the script's syntax error, named once, and the failed build showed only itself.
   EXPECT_EQ(report["warning"], "1 block of the course has problems. The package may not work as expected for learners.");
@@ -192,8 +193,8 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   }
   EXPECT_EQ(props.size(), 11u);
   EXPECT_EQ(rows(db, "SELECT b.component_key, b.slot, c.component_key FROM blocks b JOIN blocks c ON c.id = b.parent_id"),
-            (std::vector<std::vector<std::string>>{{"lm-callout", "section-2", "lm-accordion"}}));
-  EXPECT_EQ(props["lm-accordion"], json::parse(R"({"items":[{"title":"Getting started","body":"Read this first"},{"title":"Next steps","body":"Then this"}]})"));
+            (std::vector<std::vector<std::string>>{{"lm-callout", "section-1", "lm-accordion"}}));
+  EXPECT_EQ(props["lm-accordion"], json::parse(R"({"items":[{"title":"Next steps","body":"Then this"},{"title":"Getting started","body":"Read this first"}]})"));
   EXPECT_EQ(props["lm-tabs"], json::parse(R"({"tabs":[{"label":"Overview","content":"All about it"}]})"));
   EXPECT_EQ(props["lm-question"], json::parse(R"({"question":"Which colour marks exits?","options":["Red","Green"],"correctIndex":1})"));
   EXPECT_EQ(props["lm-rating"], json::parse(R"({"score":4,"maxScore":5})"));
