@@ -1,51 +1,82 @@
-// The command channel and the ways its answers reach the author. Every error a command
-// answers is shown in plain words; nothing is swallowed.
+// The one way the window calls a command. `call` answers the command's value; on failure it
+// shows the error in plain words and throws a Failure that `act` knows is already shown.
+// Cancelled dialogs are no failure: they answer null.
 
 export const invoke = (command, args = {}) => window.__LUMORA__.core.invoke(command, args);
 
-// A command's error is its text; anything else (a script fault) is shown by its message.
 export function errorText(error) {
   if (typeof error === "string") return error;
   if (error && typeof error.message === "string") return error.message;
   return String(error);
 }
 
-let messages = null;
+const kCancelTexts = new Set(["Save canceled", "Save cancelled"]);
+
+export class Failure extends Error {}
+
+// Strings go out as well-formed Unicode, so a pasted lone surrogate never fails a save.
+const lonePart = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+export function wellFormed(value) {
+  if (typeof value === "string") return value.toWellFormed ? value.toWellFormed() : value.replace(lonePart, "\uFFFD");
+  if (Array.isArray(value)) return value.length > 0 && typeof value[0] === "number" ? value : value.map(wellFormed);
+  if (value && typeof value === "object") {
+    return Object.fromEntries(Object.entries(value).map(([k, v]) => [wellFormed(k), wellFormed(v)]));
+  }
+  return value;
+}
+
+// What the author can do about a failure, for the errors whose cause is plain to see.
+const kHints = [
+  [/FOREIGN KEY constraint failed/, "It refers to something that no longer exists. Reopen the project and try again."],
+  [/database is locked|busy/i, "The project is busy. Wait a moment and try again."],
+  [/os error 2\b|No such file/, "The file is not there any more. Check where it was and try again."],
+  [/os error 13\b|Permission denied/, "The program may not write there. Choose another folder."],
+  [/os error 28\b|No space/, "The disk is full. Free some space and try again."],
+  [/Couldn't connect|Could not connect|connect|resolve host|timed out|Timeout/i,
+    "The compilation service could not be reached. Check the internet connection and try again."],
+];
+
+export function plainError(text) {
+  const hint = kHints.find(([pattern]) => pattern.test(text));
+  return hint ? `${text}. ${hint[1]}` : text;
+}
+
+// `quiet`: the caller shows the failure where the author is looking (the build panel).
+export async function call(what, command, args = {}, { quiet = false } = {}) {
+  try {
+    return await invoke(command, wellFormed(args));
+  } catch (error) {
+    const text = errorText(error);
+    if (kCancelTexts.has(text)) return null;
+    if (!quiet) notify(`Could not ${what}: ${plainError(text)}`, "error");
+    throw new Failure(text);
+  }
+}
+
+// Wraps an author action: failures already shown stay quiet, faults of the page are shown.
+export const act = (action) => async (...args) => {
+  try {
+    return await action(...args);
+  } catch (error) {
+    if (!(error instanceof Failure)) notify(`Something went wrong: ${errorText(error)}`, "error");
+    return undefined;
+  }
+};
 
 // Shows one line in the message area; errors stay until dismissed, notes fade.
 export function notify(text, kind = "note") {
-  messages ??= document.getElementById("messages");
+  const messages = document.getElementById("messages");
   const line = document.createElement("p");
   line.className = `message ${kind}`;
   line.setAttribute("role", kind === "error" ? "alert" : "status");
-  line.textContent = text;
+  const words = document.createElement("span");
+  words.textContent = text;
   const close = document.createElement("button");
   close.type = "button";
   close.className = "link";
   close.textContent = "Dismiss";
   close.addEventListener("click", () => line.remove());
-  line.append(" ", close);
+  line.append(words, " ", close);
   messages.append(line);
   if (kind !== "error") setTimeout(() => line.remove(), 6000);
-}
-
-export function reportError(what, error) {
-  notify(`Could not ${what}: ${errorText(error)}`, "error");
-}
-
-// Runs one author action: its error is reported as "Could not <what>", and the answer
-// (or undefined after an error) is returned.
-export async function attempt(what, action) {
-  try {
-    return await action();
-  } catch (error) {
-    reportError(what, error);
-    return undefined;
-  }
-}
-
-export const nowSeconds = () => Math.floor(Date.now() / 1000);
-
-export function formatSeconds(seconds) {
-  return new Date(seconds * 1000).toLocaleString();
 }

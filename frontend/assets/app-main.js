@@ -1,52 +1,103 @@
-// The authoring window: wires the panels to their modules and redraws on every change.
+// The authoring window: the start screen and the project workspace, their views, the
+// keyboard shortcuts, and the redraws when the open project changes.
 
-import { attempt } from "./api.js";
-import { buildAndSave, buildH5p, buildScorm } from "./build.js";
-import { openArchive, saveArchive, saveTextExport, showSnapshots, writeSnapshot } from "./archive.js";
-import { renderBlockEditor } from "./blocks.js";
-import { setUpMedia, showMedia } from "./media.js";
-import { setUpProjects } from "./projects.js";
-import { onChange, state } from "./state.js";
-import { showSystem } from "./system.js";
-import { renderTree } from "./tree.js";
-import { verifyProject } from "./verify.js";
+import { act, notify } from "./api.js";
+import { showAbout } from "./about.js";
+import { clearBuildPanel, setUpBuild } from "./build.js";
+import { setUpDragging } from "./dnd.js";
+import { setUpFiles } from "./files.js";
+import { flush, hasUnsaved, leaveBlock, renderInspector } from "./inspector.js";
+import { setUpMedia } from "./media.js";
+import { showView } from "./views.js";
+import { moveBlock, movePage, moveSubsection } from "./moves.js";
+import { refreshOutlineBlock, renderOutline, setUpOutline } from "./outline.js";
+import { focusCard, refreshCard, renderPageView } from "./page_view.js";
+import { setUpPicker } from "./picker.js";
+import { setUpProjects, showProjects } from "./projects.js";
+import { closeProject, history, onChange, redo, store, undo } from "./store.js";
+
+function renderHistoryButtons() {
+  const undoButton = document.getElementById("undo");
+  const redoButton = document.getElementById("redo");
+  undoButton.disabled = history.done.length === 0;
+  redoButton.disabled = history.undone.length === 0;
+  undoButton.title = history.done.length ? `Undo ${history.done.at(-1).label} (Ctrl+Z)` : "Nothing to undo";
+  redoButton.title = history.undone.length ? `Redo ${history.undone.at(-1).label} (Ctrl+Shift+Z)` : "Nothing to redo";
+}
 
 let lastProjectId = null;
 
-function showTab(name) {
-  for (const tab of document.querySelectorAll("[data-tab]")) tab.setAttribute("aria-selected", String(tab.dataset.tab === name));
-  for (const panel of document.querySelectorAll(".tab-panel")) panel.hidden = panel.id !== `tab-${name}`;
-  if (name === "media") showMedia();
-  if (name === "files" && state.project) showSnapshots();
-}
-
-function render() {
-  const workspace = document.getElementById("workspace");
-  workspace.hidden = !state.project;
-  document.getElementById("project-title").textContent = state.project ? state.project.name : "";
-  if (state.project && state.project.id !== lastProjectId) {
-    document.getElementById("build-result").replaceChildren();
-    document.getElementById("verify-status").textContent = "";
-    showTab("course");
+function render(what) {
+  const open = Boolean(store.project);
+  document.getElementById("start").hidden = open;
+  document.getElementById("workspace").hidden = !open;
+  document.getElementById("project-name").textContent = open ? store.project.name : "";
+  document.title = open ? `${store.project.name} – Lumora Studio` : "Lumora Studio";
+  if (what === "history") return renderHistoryButtons();
+  if (what === "projects") return;
+  if (what === "content" && store.blockId) {
+    refreshCard(store.blockId);
+    refreshOutlineBlock(store.blockId);
+    return;
   }
-  lastProjectId = state.project?.id ?? null;
-  renderTree();
-  renderBlockEditor();
+  if (open && store.project.id !== lastProjectId) {
+    clearBuildPanel();
+    showView("course");
+  }
+  if (!open && lastProjectId) act(showProjects)();
+  lastProjectId = store.project?.id ?? null;
+  if (!open) return;
+  renderHistoryButtons();
+  renderOutline();
+  renderPageView();
+  renderInspector(what === "select" || what === "project");
 }
 
-const on = (id, action) => document.getElementById(id).addEventListener("click", () => attempt("finish that", action));
+const travel = (go) => act(async () => {
+  if (!(await leaveBlock())) return;
+  const label = await go();
+  if (label) notify(`${go === undo ? "Undid" : "Redid"}: ${label}.`);
+});
+
+const editable = (node) => node && (node.matches("input, textarea, select") || node.isContentEditable);
+
+function onKey(event) {
+  const ctrl = event.ctrlKey || event.metaKey;
+  if (!store.project || !ctrl) return;
+  const key = event.key.toLowerCase();
+  if (key === "s") {
+    event.preventDefault();
+    act(async () => { if (await flush()) notify("All changes saved."); })();
+  } else if ((key === "z" || key === "y") && !editable(event.target) && !document.querySelector("dialog[open]")) {
+    event.preventDefault();
+    travel(key === "y" || event.shiftKey ? redo : undo)();
+  }
+}
+
+async function onDrop(dragged, target, index) {
+  if (dragged.kind === "page" && target.pages) return movePage(dragged.id, index);
+  if (dragged.kind === "subsection" && target.subsectionsOf) return moveSubsection(target.subsectionsOf, dragged.id, index);
+  if (dragged.kind === "block" && target.pageId) {
+    if (!(await leaveBlock())) return;
+    await moveBlock(dragged.id, target, index);
+    focusCard(dragged.id);
+  }
+}
 
 onChange(render);
-for (const tab of document.querySelectorAll("[data-tab]")) tab.addEventListener("click", () => showTab(tab.dataset.tab));
-on("verify", verifyProject);
-on("save-archive", saveArchive);
-on("open-archive", openArchive);
-on("export-text", () => saveTextExport("text"));
-on("export-json", () => saveTextExport("json"));
-on("write-snapshot", writeSnapshot);
-on("build-h5p", buildH5p);
-on("build-scorm", buildScorm);
-on("build-save", buildAndSave);
+for (const tab of document.querySelectorAll("[data-view]")) {
+  tab.addEventListener("click", act(async () => { if (await leaveBlock()) showView(tab.dataset.view); }));
+}
+document.getElementById("close-project").addEventListener("click", act(async () => { if (await leaveBlock()) closeProject(); }));
+document.getElementById("undo").addEventListener("click", travel(undo));
+document.getElementById("redo").addEventListener("click", travel(redo));
+document.getElementById("about-button").addEventListener("click", act(showAbout));
+document.addEventListener("keydown", onKey);
+window.addEventListener("beforeunload", (event) => { if (hasUnsaved()) { act(flush)(); event.preventDefault(); event.returnValue = ""; } });
+setUpDragging((dragged, target, index) => act(onDrop)(dragged, target, index));
 setUpProjects();
+setUpOutline();
 setUpMedia();
-showSystem();
+setUpFiles();
+setUpBuild();
+setUpPicker();

@@ -1,12 +1,86 @@
-// Builds through the compilation service: an H5P package or a SCORM archive written to the
-// exports folder, or a package handed back to be saved where the author chooses.
+// Verification and builds. A build first verifies the course; with problems found it lists
+// them and asks whether to build anyway. The panel shows only the current attempt.
 
-import { attempt, invoke, notify } from "./api.js";
-import { courseRecords } from "./course.js";
+import { act, call, errorText, Failure, plainError } from "./api.js";
+import { componentName, pathLabel } from "./components.js";
 import { button, h } from "./dom.js";
-import { state } from "./state.js";
+import { plural } from "./format.js";
+import { flush, friendlyMessage, issuesOf, selectBlock } from "./inspector.js";
+import { changed, courseRecords, findBlock, store } from "./store.js";
+import { summaryOf } from "./preview.js";
+import { showView } from "./views.js";
 
-// Shows a running clock beside an indeterminate progress bar while `work` runs.
+export async function verify() {
+  await flush();
+  const results = await call("check the course", "verify_project", { projectId: store.project.id });
+  store.findings = new Map(results.map((r) => [r.blockId, r]));
+  const failing = results.filter((r) => !r.overallPassed);
+  const status = document.getElementById("verify-status");
+  status.textContent = results.length === 0 ? "The course has no blocks to check."
+    : failing.length === 0 ? `Checked ${plural(results.length, "block")}: no problems found.`
+      : `${plural(failing.length, "block")} of ${results.length} ${failing.length === 1 ? "needs" : "need"} attention.`;
+  status.classList.toggle("error", failing.length > 0);
+  changed("findings");
+  return failing;
+}
+
+// The problems of the failing blocks, each a link to its block.
+function findingsList(failing, onGo) {
+  return h("ul", { class: "finding-links" }, failing.flatMap((result) => {
+    const block = findBlock(result.blockId);
+    return issuesOf(result).map((issue) => {
+      const where = issue.path !== null ? pathLabel(result.componentKey, issue.path) : "Tracking script";
+      return h("li", {}, button(`${componentName(result.componentKey)} “${block ? summaryOf(block) : "?"}”`,
+        () => onGo(result.blockId, issue.path), { class: "link", dataset: { goBlock: result.blockId } }),
+      ` — ${where ? `${where}: ` : ""}${friendlyMessage(issue.message)}`);
+    });
+  }));
+}
+
+// Shows the block in the inspector with the field of the finding focused.
+async function goToBlock(blockId, path) {
+  await selectBlock(blockId);
+  showView("course");
+  const key = path === null ? null : path === "props" ? "props" : path.split("/")[1];
+  const inspector = document.getElementById("inspector");
+  let control = key ? inspector.querySelector(`.content-fields [data-key="${CSS.escape(key)}"]`) : null;
+  if (!control) {
+    inspector.querySelector("details.advanced").open = true;
+    control = inspector.querySelector(key ? "[data-raw=props]" : "[data-setting=xapiOverride]");
+  }
+  control?.focus();
+}
+
+// Answers true when the author chose to build although problems were found.
+function askBuildAnyway(failing) {
+  const dialog = document.getElementById("findings-dialog");
+  dialog.querySelector(".summary").textContent = `${plural(failing.length, "block")} of the course ${failing.length === 1 ? "has" : "have"} problems. The package may not work as expected for learners.`;
+  dialog.querySelector(".list").replaceChildren(findingsList(failing, (id, path) => { dialog.close("no"); act(goToBlock)(id, path); }));
+  dialog.returnValue = "";
+  return new Promise((resolve) => {
+    dialog.addEventListener("close", () => resolve(dialog.returnValue === "yes"), { once: true });
+    dialog.showModal();
+    dialog.querySelector("[value=no]").focus();
+  });
+}
+
+function setBusy(busy) {
+  for (const b of document.querySelectorAll("#view-build button")) b.disabled = busy;
+}
+
+function showOutcome(...nodes) {
+  document.getElementById("build-result").replaceChildren(...nodes);
+}
+
+// Only files saved where the author chose can be shown in the file manager: the back end
+// reveals just the files this session saved, not packages in the exports folder.
+function showWritten(path, revealable) {
+  showOutcome(h("p", { class: "ok", role: "status" }, "✓ The package is ready: ", h("code", { id: "build-output" }, path)),
+    revealable
+      ? button("Show in folder", act(() => call("show the file", "reveal_in_folder", { path })), { dataset: { action: "reveal" } })
+      : h("p", { class: "hint" }, "It is in the exports folder. Use “Build and save as…” to save a copy where you choose."));
+}
+
 async function withProgress(label, work) {
   const progress = document.getElementById("build-progress");
   const status = document.getElementById("build-status");
@@ -15,36 +89,13 @@ async function withProgress(label, work) {
   tick();
   progress.hidden = false;
   const timer = setInterval(tick, 1000);
-  for (const b of document.querySelectorAll("#tab-build button")) b.disabled = true;
   try {
     return await work();
   } finally {
     clearInterval(timer);
     progress.hidden = true;
     status.textContent = "";
-    for (const b of document.querySelectorAll("#tab-build button")) b.disabled = false;
   }
-}
-
-// Only files saved where the author chose can be shown in the file manager: the back end
-// reveals just the files this session saved, and a package built into the exports folder
-// is not one of them.
-function showResult(path, { revealable }) {
-  const result = [h("p", {}, "Written to ", h("code", { id: "build-output" }, path))];
-  if (revealable) {
-    result.push(button("Show in folder", () => attempt("show the file", () => invoke("reveal_in_folder", { path })),
-      { dataset: { action: "reveal" } }));
-  } else {
-    result.push(h("p", { class: "hint" },
-      "The package is in the exports folder. Use \u201cBuild and save as\u2026\u201d to save a copy you can show in the file manager."));
-  }
-  document.getElementById("build-result").replaceChildren(...result);
-}
-
-export async function buildH5p() {
-  const output = await withProgress("Building the H5P package",
-    () => attempt("build the H5P package", () => invoke("compile_project", { projectId: state.project.id })));
-  if (output) showResult(output.outputPath, { revealable: false });
 }
 
 function scormOptions() {
@@ -52,37 +103,70 @@ function scormOptions() {
   const mastery = form.masteryScore.value.trim();
   const score = mastery === "" ? null : Number(mastery);
   if (score !== null && !(Number.isInteger(score) && score >= 0 && score <= 100)) {
-    notify("The mastery score is a whole number from 0 to 100, or empty.", "error");
+    showOutcome(h("p", { class: "error", role: "alert" }, "The pass mark is a whole number from 0 to 100, or empty for none. Correct it and build again."));
+    form.masteryScore.focus();
     return null;
   }
   return { version: form.version.value, masteryScore: score, commitOnComplete: form.commitOnComplete.checked };
 }
 
-export async function buildScorm() {
+const kQuiet = { quiet: true };
+
+const kBuilds = {
+  h5p: { label: "Building the H5P package",
+    run: () => call("build the H5P package", "compile_project", { projectId: store.project.id }, kQuiet).then((o) => [o.outputPath, false]) },
+  scorm: { label: "Building the SCORM archive",
+    run: (options) => call("build the SCORM archive", "export_scorm", { req: { projectId: store.project.id, ...options } }, kQuiet).then((o) => [o.outputPath, false]) },
+  save: { label: "Building the package",
+    run: async (options) => {
+      const format = document.getElementById("package-format").value;
+      const { project, pages, subsections, blocks } = courseRecords();
+      const payload = {
+        format, version: format === "scorm" ? options.version : null,
+        mastery_score: format === "scorm" ? options.masteryScore : null,
+        commit_on_complete: format === "scorm" ? options.commitOnComplete : null,
+        project, pages, subsections, blocks,
+      };
+      const bytes = await call("build the package", "compile_payload", { payload }, kQuiet);
+      const name = `${project.name.replace(/[^\p{L}\p{N}]+/gu, "-") || "course"}.${format === "scorm" ? "zip" : "h5p"}`;
+      const path = await call("save the package", "save_export", { bytes: Array.from(new Uint8Array(bytes)), suggestedName: name }, kQuiet);
+      return path ? [path, true] : null;
+    } },
+};
+
+async function build(kind) {
   const options = scormOptions();
   if (!options) return;
-  const output = await withProgress("Building the SCORM archive",
-    () => attempt("build the SCORM archive", () => invoke("export_scorm", { req: { projectId: state.project.id, ...options } })));
-  if (output) showResult(output.outputPath, { revealable: false });
+  showOutcome();
+  setBusy(true);
+  try {
+    const status = document.getElementById("build-status");
+    status.textContent = "Checking the course…";
+    const failing = await verify();
+    status.textContent = "";
+    if (failing.length > 0 && !(await askBuildAnyway(failing))) {
+      showOutcome(h("p", { role: "status" }, "The build was not started. Fix the problems listed under the course's blocks, then build again."));
+      return;
+    }
+    const written = await withProgress(kBuilds[kind].label, () => kBuilds[kind].run(options));
+    if (written) showWritten(...written);
+    else showOutcome(h("p", { role: "status" }, "Saving the package was cancelled."));
+  } catch (error) {
+    const text = error instanceof Failure ? error.message : errorText(error);
+    showOutcome(h("p", { class: "error", role: "alert" }, `The build failed: ${plainError(text)}`));
+  } finally {
+    setBusy(false);
+  }
 }
 
-// The package is built from the course as the window holds it and saved where the author chooses.
-export async function buildAndSave() {
-  const options = scormOptions();
-  if (!options) return;
-  const format = document.getElementById("package-format").value;
-  const { project, pages, subsections, blocks } = courseRecords();
-  const payload = {
-    format, version: format === "scorm" ? options.version : null,
-    mastery_score: format === "scorm" ? options.masteryScore : null,
-    commit_on_complete: format === "scorm" ? options.commitOnComplete : null,
-    project, pages, subsections, blocks,
-  };
-  const bytes = await withProgress("Building the package",
-    () => attempt("build the package", () => invoke("compile_payload", { payload })));
-  if (!bytes) return;
-  const name = `${project.name.replace(/[^\p{L}\p{N}]+/gu, "-") || "course"}.${format === "scorm" ? "zip" : "h5p"}`;
-  const path = await attempt("save the package",
-    () => invoke("save_export", { bytes: Array.from(new Uint8Array(bytes)), suggestedName: name }));
-  if (path) showResult(path, { revealable: true });
+export function setUpBuild() {
+  document.getElementById("verify").addEventListener("click", act(verify));
+  document.getElementById("build-h5p").addEventListener("click", act(() => build("h5p")));
+  document.getElementById("build-scorm").addEventListener("click", act(() => build("scorm")));
+  document.getElementById("build-save").addEventListener("click", act(() => build("save")));
 }
+
+export const clearBuildPanel = () => {
+  showOutcome();
+  document.getElementById("verify-status").textContent = "";
+};

@@ -20,63 +20,56 @@ export function h(tag, props = {}, ...children) {
 
 export const button = (label, onclick, props = {}) => h("button", { type: "button", onclick, ...props }, label);
 
-// Resolves true when the author confirms in the page's own modal dialog.
-export function confirmAction(text, confirmLabel = "Delete") {
+let fieldCount = 0;
+export const uniqueId = (stem) => `${stem}-${++fieldCount}`;
+
+// Resolves true when the author confirms in the page's own modal dialog; Escape cancels.
+export function confirmAction(text, confirmLabel = "Delete", { title = "Please confirm", danger = true } = {}) {
   const dialog = document.getElementById("confirm");
+  dialog.querySelector("h2").textContent = title;
   dialog.querySelector("p").textContent = text;
-  dialog.querySelector("[value=yes]").textContent = confirmLabel;
+  const yes = dialog.querySelector("[value=yes]");
+  yes.textContent = confirmLabel;
+  yes.classList.toggle("danger", danger);
   dialog.returnValue = "";
   return new Promise((resolve) => {
     dialog.addEventListener("close", () => resolve(dialog.returnValue === "yes"), { once: true });
     dialog.showModal();
+    yes.focus();
   });
 }
 
-// Puts a one-field form in `node`'s place; `save(text)` runs on submit with the trimmed
-// text and answers whether it succeeded; cancelling or failing brings the node back.
+// Puts a one-field form in `node`'s place; Enter saves through `save(text)` (answering
+// whether it succeeded), Escape or Cancel brings the node back.
 export function renameInline(node, current, label, save) {
-  const form = h("form", { class: "inline", dataset: { action: "rename-form" } },
-    h("input", { name: "text", value: current, "aria-label": label, required: true }),
-    h("button", { type: "submit" }, "Save"),
-    button("Cancel", () => form.replaceWith(node)));
+  const input = h("input", { name: "text", value: current, "aria-label": label, required: true });
+  const restore = () => { form.replaceWith(node); node.querySelector?.("button")?.focus(); };
+  const form = h("form", { class: "inline rename", dataset: { action: "rename-form" } },
+    input, h("button", { type: "submit" }, "Save"), button("Cancel", restore));
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Escape") { event.preventDefault(); event.stopPropagation(); restore(); }
+  });
   form.addEventListener("submit", async (event) => {
     event.preventDefault();
-    const text = form.elements.text.value.trim();
-    if (text !== "" && (await save(text))) return;
-    if (form.isConnected) form.elements.text.focus();
+    const value = input.value.trim();
+    if (value !== "" && (await save(value))) return;
+    if (form.isConnected) input.focus();
   });
   node.replaceWith(form);
-  form.elements.text.focus();
+  input.focus();
+  input.select();
 }
 
-// Lets the author drag the children of `list` that carry data-id among themselves;
-// `reorder(ids)` receives the new order.
-export function sortable(list, reorder) {
-  let dragged = null;
-  list.addEventListener("dragstart", (event) => {
-    const item = event.target.closest?.("[data-id]");
-    if (!item || item.parentElement !== list) return;
-    dragged = item;
-    event.dataTransfer.effectAllowed = "move";
-    event.dataTransfer.setData("text/plain", item.dataset.id);
-    event.stopPropagation();
-  });
-  list.addEventListener("dragover", (event) => {
-    if (dragged) event.preventDefault();
-  });
-  list.addEventListener("drop", (event) => {
-    if (!dragged) return;
-    event.preventDefault();
-    event.stopPropagation();
-    const ids = [...list.children].filter((child) => child.dataset.id).map((child) => child.dataset.id);
-    const target = [...list.children].find((child) => child.dataset.id && child.contains(event.target));
-    const moved = dragged.dataset.id;
-    dragged = null;
-    if (!target || target.dataset.id === moved) return;
-    const to = ids.indexOf(target.dataset.id);
-    ids.splice(ids.indexOf(moved), 1);
-    ids.splice(to, 0, moved);
-    reorder(ids);
-  });
-  list.addEventListener("dragend", () => { dragged = null; });
+// Re-renders `root` keeping the focus on the control with the same data-focus key.
+export function keepFocus(render) {
+  const key = document.activeElement?.dataset?.focus;
+  render();
+  if (key) document.querySelector(`[data-focus="${CSS.escape(key)}"]`)?.focus();
+}
+
+// Replaces the children of `node`, taking lists and skipping absent parts as h() does.
+export function fill(node, ...children) {
+  node.replaceChildren(...children.flat(Infinity).filter((c) => c !== null && c !== undefined && c !== false)
+    .map((c) => (c instanceof Node ? c : String(c))));
+  return node;
 }

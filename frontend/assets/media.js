@@ -1,127 +1,97 @@
-// The media library: import with progress, thumbnails, folders, stream links, linking to
-// the open project, deleting.
+// The media library: import with progress, thumbnails, folders, stream links, using an item
+// in the open project, deleting.
 
-import { attempt, invoke, reportError } from "./api.js";
-import { button, confirmAction, h } from "./dom.js";
-import { changed, state } from "./state.js";
-import { uploadFile } from "./upload.js";
+import { act, call } from "./api.js";
+import { button, confirmAction, fill, h, uniqueId } from "./dom.js";
+import { formatSize, plural } from "./format.js";
+import { forgetThumbnail, importFiles, pictureFor } from "./picker.js";
+import { store } from "./store.js";
 
 let library = [];
 let folderFilter = "*";
-const thumbnails = new Map(); // media id -> data URL (or null when the file is gone)
-
-async function thumbnail(item) {
-  if (!thumbnails.has(item.id)) {
-    thumbnails.set(item.id, await invoke("get_media_data_url", { id: item.id }).catch((error) => {
-      reportError(`show ${item.filename}`, error);
-      return null;
-    }));
-  }
-  return thumbnails.get(item.id);
-}
-
-async function refreshProjectMedia() {
-  if (!state.project) return;
-  state.projectMedia = await invoke("list_project_media", { projectId: state.project.id });
-  changed();
-}
 
 export async function showMedia() {
   const status = document.getElementById("media-status");
   try {
-    library = await invoke("list_media", {});
-    await refreshProjectMedia();
-  } catch (error) {
-    status.textContent = `Could not list the media: ${error}`;
-    status.classList.add("error");
+    library = await call("list the media", "list_media", {});
+    if (store.project) store.projectMedia = await call("read the project's media", "list_project_media", { projectId: store.project.id });
+  } catch {
+    status.textContent = "The library could not be listed.";
     return;
   }
-  status.classList.remove("error");
-  status.textContent = library.length === 0 ? "The library is empty." : `${library.length} item(s)`;
+  status.textContent = library.length === 0 ? "The library is empty. Import pictures or videos to use them in your courses." : plural(library.length, "item");
   renderFolders();
   renderLibrary();
 }
 
 function renderFolders() {
   const select = document.getElementById("media-folder-filter");
-  const folders = [...new Set(library.map((m) => m.folder).filter((f) => f !== undefined))].sort();
+  const folders = [...new Set(library.map((m) => m.folder).filter((f) => f !== undefined && f !== null))].sort();
   if (folderFilter !== "*" && folderFilter !== "" && !folders.includes(folderFilter)) folderFilter = "*";
-  select.replaceChildren(h("option", { value: "*", selected: folderFilter === "*" }, "All folders"),
-    h("option", { value: "", selected: folderFilter === "" }, "Unfiled"),
+  fill(select, h("option", { value: "*", selected: folderFilter === "*" }, "All folders"),
+    h("option", { value: "", selected: folderFilter === "" }, "Not in a folder"),
     folders.map((f) => h("option", { value: f, selected: folderFilter === f }, f)));
 }
 
 function renderLibrary() {
   const list = document.getElementById("media-list");
-  const linked = new Set(state.projectMedia.map((m) => m.id));
+  const linked = new Set(store.projectMedia.map((m) => m.id));
   const shown = library.filter((m) => folderFilter === "*" || (m.folder ?? "") === folderFilter);
   list.replaceChildren(...shown.map((item) => mediaItem(item, linked.has(item.id))));
 }
 
 function mediaItem(item, linked) {
-  const picture = h("div", { class: "thumb" }, item.kind);
-  if (item.kind === "image") {
-    thumbnail(item).then((url) => {
-      if (url) picture.replaceChildren(h("img", { src: url, alt: item.filename }));
-    });
-  }
-  const folder = h("input", { value: item.folder ?? "", placeholder: "folder", "aria-label": "Folder" });
-  const link = h("input", { value: item.externalUrl ?? "", placeholder: "https://… stream link", "aria-label": "Stream link" });
+  const picture = item.kind === "image" ? pictureFor(item.id, item.filename) : h("span", { class: "video-mark", "aria-hidden": "true" }, "▶");
+  const folderId = uniqueId("folder");
+  const linkId = uniqueId("link");
+  const folder = h("input", { id: folderId, value: item.folder ?? "", placeholder: "No folder" });
+  const link = h("input", { id: linkId, value: item.externalUrl ?? "", placeholder: "https://…" });
   const text = (input) => (input.value.trim() === "" ? null : input.value.trim());
-  const act = (what, command, args) => async () => {
-    if ((await attempt(what, () => invoke(command, args()))) !== undefined) await showMedia();
-  };
-  return h("li", { class: "media", dataset: { id: item.id } }, picture,
-    h("div", {},
-      h("strong", {}, item.filename), h("small", {}, `${item.mimeType}, ${item.sizeBytes} bytes`),
-      linked ? h("small", { class: "ok" }, "in this project") : null,
-      h("div", { class: "inline" }, folder,
-        button("File", act("file the item", "set_media_folder", () => ({ id: item.id, folder: text(folder) })))),
-      h("div", { class: "inline" }, link,
-        button("Set link", act("set the stream link", "set_media_external_url", () => ({ id: item.id, url: text(link) })))),
+  const run = (what, command, args) => act(async () => { await call(what, command, args()); await showMedia(); });
+  const onEnter = (action) => (event) => { if (event.key === "Enter") { event.preventDefault(); action(); } };
+  const file = run("put the item in the folder", "set_media_folder", () => ({ id: item.id, folder: text(folder) }));
+  const setLink = run("set the stream link", "set_media_external_url", () => ({ id: item.id, url: text(link) }));
+  folder.addEventListener("keydown", onEnter(file));
+  link.addEventListener("keydown", onEnter(setLink));
+  return h("li", { class: "media", dataset: { id: item.id } }, h("div", { class: "thumb" }, picture),
+    h("div", { class: "media-body" },
+      h("strong", {}, item.filename), h("small", {}, `${item.kind === "video" ? "Video" : "Picture"}, ${formatSize(item.sizeBytes)}`),
+      linked ? h("small", { class: "ok" }, "Used in this project") : null,
+      h("div", { class: "inline" }, h("label", { for: folderId }, "Folder"), folder, button("Save folder", file)),
+      item.kind === "video" ? h("div", { class: "inline" }, h("label", { for: linkId }, "Stream link"), link, button("Save link", setLink)) : null,
       h("div", { class: "inline" },
-        state.project
+        store.project
           ? linked
-            ? button("Remove from project", act("remove it from the project", "remove_project_media",
-              () => ({ projectId: state.project.id, mediaId: item.id })))
-            : button("Add to project", act("add it to the project", "add_project_media",
-              () => ({ projectId: state.project.id, mediaId: item.id })), { dataset: { action: "link-media" } })
+            ? button("Stop using in this project", run("take it out of the project", "remove_project_media",
+              () => ({ projectId: store.project.id, mediaId: item.id })))
+            : button("Use in this project", run("add it to the project", "add_project_media",
+              () => ({ projectId: store.project.id, mediaId: item.id })), { dataset: { action: "link-media" } })
           : null,
-        button("Delete", async () => {
-          if (!(await confirmAction(`Delete “${item.filename}” from the library?`))) return;
-          thumbnails.delete(item.id);
-          await act("delete the item", "delete_media", () => ({ id: item.id }))();
-        }, { class: "danger" }))));
-}
-
-async function importFiles(files) {
-  const progress = document.getElementById("upload-progress");
-  const label = document.getElementById("upload-label");
-  for (const file of files) {
-    progress.hidden = false;
-    progress.value = 0;
-    label.textContent = `Importing ${file.name}…`;
-    const item = await attempt(`import ${file.name}`, () => uploadFile(file, (sent, total) => {
-      progress.max = total || 1;
-      progress.value = sent;
-      label.textContent = `Importing ${file.name}: ${Math.round((100 * sent) / (total || 1))}%`;
-    }));
-    if (item && state.project) {
-      await attempt("add it to the project", () => invoke("add_project_media", { projectId: state.project.id, mediaId: item.id }));
-    }
-    label.textContent = item ? `Imported ${file.name}.` : "";
-  }
-  progress.hidden = true;
-  await showMedia();
+        button("Delete", act(async () => {
+          if (!(await confirmAction(`Delete “${item.filename}” from the library? Blocks that show it will show nothing.`))) return;
+          forgetThumbnail(item.id);
+          await call("delete the item", "delete_media", { id: item.id });
+          await showMedia();
+        }), { class: "danger", "aria-label": `Delete ${item.filename}` }))));
 }
 
 export function setUpMedia() {
   const input = document.getElementById("media-file");
-  input.addEventListener("change", async () => {
+  const progress = document.getElementById("upload-progress");
+  const label = document.getElementById("upload-label");
+  input.addEventListener("change", act(async () => {
     const files = [...input.files];
     input.value = "";
-    await importFiles(files);
-  });
+    progress.hidden = false;
+    const imported = await importFiles(files, (file, sent, total) => {
+      progress.max = total || 1;
+      progress.value = sent;
+      label.textContent = `Importing ${file.name}: ${Math.round((100 * sent) / (total || 1))}%`;
+    }, (file) => { progress.value = 0; label.textContent = `Importing ${file.name}…`; });
+    progress.hidden = true;
+    label.textContent = imported.length > 0 ? `Imported ${imported.map((i) => i.filename).join(", ")}.` : "";
+    await showMedia();
+  }));
   document.getElementById("media-folder-filter").addEventListener("change", (event) => {
     folderFilter = event.target.value;
     renderLibrary();

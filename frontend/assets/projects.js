@@ -1,101 +1,58 @@
-// The project list (most recently changed first): create, rename, delete and open.
+// The start screen: the project list, most recently changed first, with create, open,
+// rename, delete and open-archive.
 
-import { attempt, formatSeconds, invoke, notify, reportError } from "./api.js";
-import { loadCourse } from "./course.js";
-import { button, confirmAction, h } from "./dom.js";
-import { changed, state } from "./state.js";
-
-const status = () => document.getElementById("projects-status");
+import { act, call, notify } from "./api.js";
+import { button, confirmAction, h, renameInline } from "./dom.js";
+import { formatTime, plural } from "./format.js";
+import { closeProject, openProject, store } from "./store.js";
 
 export async function showProjects() {
   const list = document.getElementById("projects");
+  const status = document.getElementById("projects-status");
   let projects;
   try {
-    projects = await invoke("list_projects", {});
-  } catch (error) {
-    status().classList.add("error");
-    status().textContent = `Could not list the projects: ${error}`;
+    projects = await call("list the projects", "list_projects", {});
+  } catch {
+    status.textContent = "The projects could not be listed. Restart the program; if that does not help, check the data folder under About.";
+    status.classList.add("error");
     return;
   }
-  status().classList.remove("error");
-  status().textContent = projects.length === 0 ? "No projects yet." : `${projects.length} project(s)`;
+  status.classList.remove("error");
+  status.textContent = projects.length === 0 ? "No projects yet. Create your first course above." : plural(projects.length, "project");
   list.replaceChildren(...projects.map(projectItem));
 }
 
 function projectItem(project) {
-  const open = state.project?.id === project.id;
-  return h("li", { class: open ? "current" : "", dataset: { projectId: project.id } },
-    h("span", { class: "name" }, project.name),
-    h("small", {}, `changed ${formatSeconds(project.updatedAt)}`),
+  const name = h("button", { type: "button", class: "project-name", dataset: { action: "open-project" },
+    onclick: act(() => openProject(project.id)) }, project.name);
+  return h("li", { class: "project", dataset: { projectId: project.id } },
+    h("div", {}, name, h("small", {}, `Changed ${formatTime(project.updatedAt)}`)),
     h("span", { class: "actions" },
-      button("Open", () => openProject(project.id), { dataset: { action: "open-project" } }),
-      button("Rename", () => renameProject(project), { dataset: { action: "rename-project" } }),
-      button("Delete", () => deleteProject(project), { dataset: { action: "delete-project" }, class: "danger" })));
-}
-
-export async function openProject(projectId) {
-  try {
-    state.project = await invoke("open_project", { projectId });
-    state.selectedBlockId = null;
-    state.findings.clear();
-    await loadCourse();
-  } catch (error) {
-    reportError("open the project", error);
-  }
-  await showProjects();
-}
-
-export async function closeProject() {
-  state.project = null;
-  state.pages = [];
-  state.findings.clear();
-  changed();
-  await showProjects();
-}
-
-async function createProject(event) {
-  event.preventDefault();
-  const input = event.target.elements.name;
-  const name = input.value.trim();
-  if (name === "") return notify("Give the project a name first.", "error");
-  const project = await attempt("create the project", () => invoke("create_project", { name }));
-  if (!project) return;
-  input.value = "";
-  await openProject(project.id);
-}
-
-// Prompts inline: the name field takes the item's place until saved or cancelled.
-function renameProject(project) {
-  const item = document.querySelector(`#projects li[data-project-id="${CSS.escape(project.id)}"]`);
-  const form = h("form", { class: "inline", dataset: { action: "rename-form" } },
-    h("input", { name: "name", value: project.name, "aria-label": "New name", required: true }),
-    h("button", { type: "submit" }, "Save"),
-    button("Cancel", showProjects));
-  form.addEventListener("submit", async (event) => {
-    event.preventDefault();
-    const name = form.elements.name.value.trim();
-    if (name === "") return notify("A project needs a name.", "error");
-    const saved = await attempt("rename the project", () => invoke("update_project", { project: { ...project, name } }));
-    if (saved === undefined) return;
-    if (state.project?.id === project.id) {
-      state.project = await invoke("open_project", { projectId: project.id });
-      changed();
-    }
-    await showProjects();
-  });
-  item.replaceChildren(form);
-  form.elements.name.focus();
-}
-
-async function deleteProject(project) {
-  if (!(await confirmAction(`Delete the project “${project.name}” with all its pages and blocks?`))) return;
-  const done = await attempt("delete the project", () => invoke("delete_project", { projectId: project.id }));
-  if (done === undefined) return;
-  if (state.project?.id === project.id) await closeProject();
-  else await showProjects();
+      button("Open", act(() => openProject(project.id)), { "aria-label": `Open ${project.name}`, dataset: { action: "open" } }),
+      button("Rename", () => renameInline(name, project.name, "Project name", act(async (text) => {
+        await call("rename the project", "update_project", { project: { ...project, name: text } });
+        await showProjects();
+        return true;
+      })), { "aria-label": `Rename ${project.name}`, dataset: { action: "rename-project" } }),
+      button("Delete", act(async () => {
+        if (!(await confirmAction(`Delete the project “${project.name}” with all its pages and blocks? This cannot be undone.`))) return;
+        await call("delete the project", "delete_project", { projectId: project.id });
+        if (store.project?.id === project.id) closeProject();
+        notify(`Deleted “${project.name}”.`);
+        await showProjects();
+      }), { class: "danger", "aria-label": `Delete ${project.name}`, dataset: { action: "delete-project" } })));
 }
 
 export function setUpProjects() {
-  document.getElementById("new-project").addEventListener("submit", createProject);
+  const form = document.getElementById("new-project");
+  form.addEventListener("submit", act(async (event) => {
+    event.preventDefault();
+    const input = form.elements.name;
+    const name = input.value.trim();
+    if (name === "") { notify("Type a name for the new project first.", "error"); input.focus(); return; }
+    const project = await call("create the project", "create_project", { name });
+    input.value = "";
+    await openProject(project.id);
+  }));
   showProjects();
 }

@@ -1,16 +1,68 @@
-// What both driving scripts share: the channel back to lumora-frontend-probe, the page's
-// own script faults (so a failing step says why), and small DOM helpers. Runs before the
-// driving script, once per page.
+// What the driving scripts share: the channel back to lumora-frontend-probe, the page's own
+// script faults (so a failing step says why), real pointer and keyboard input through the
+// probe, and small DOM helpers. Runs before the driving script, once per page.
 (function () {
   if (window.__lumoraDrive) return;
   const faults = [];
   window.addEventListener("error", (e) => faults.push(`${e.message} at ${e.filename}:${e.lineno}`));
   window.addEventListener("unhandledrejection", (e) => faults.push(String(e.reason)));
+  const post = (value) => window.webkit.messageHandlers.lumoraProbe.postMessage(typeof value === "string" ? value : JSON.stringify(value));
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  const waiting = new Map();
+  let sequence = 0;
+  // Plays input actions (see probe_input.h) as real X events; resolves once they are done.
+  const input = (actions) => new Promise((resolve, reject) => {
+    const id = String(++sequence);
+    waiting.set(id, (error) => (error ? reject(new Error(error)) : resolve()));
+    post(`do:${id}:${JSON.stringify(actions)}`);
+  });
+  const describe = (node) => (node ? `${node.tagName.toLowerCase()}${node.id ? `#${node.id}` : ""} “${(node.textContent || node.getAttribute("aria-label") || "").trim().slice(0, 40)}”` : "nothing");
+  // The middle of `node` once scrolled into view; fails when the author could not reach it
+  // there (hidden, outside the window, or covered by something else).
+  const pointAt = async (node, what = describe(node)) => {
+    if (!node) throw new Error(`no ${what} to point at`);
+    node.scrollIntoView({ block: "nearest", inline: "nearest" });
+    // Scrolling may be animated: wait until the node stays put.
+    let box = node.getBoundingClientRect();
+    for (let i = 0; i < 60; ++i) {
+      await frames();
+      const now = node.getBoundingClientRect();
+      if (now.top === box.top && now.left === box.left) break;
+      box = now;
+    }
+    const x = box.left + Math.min(box.width / 2, 40);
+    const y = box.top + box.height / 2;
+    if (box.width === 0 || box.height === 0) throw new Error(`${what} is not shown`);
+    if (x < 0 || y < 0 || x > innerWidth || y > innerHeight) throw new Error(`${what} is outside the window (${Math.round(x)}, ${Math.round(y)})`);
+    const hit = document.elementFromPoint(x, y);
+    if (!hit || !(node === hit || node.contains(hit) || (hit.control ?? null) === node)) throw new Error(`${what} is covered by ${describe(hit)}`);
+    return { x, y };
+  };
   window.__lumoraDrive = {
-    post: (value) => window.webkit.messageHandlers.lumoraProbe.postMessage(typeof value === "string" ? value : JSON.stringify(value)),
-    faults,
+    post, faults, sleep, frames, input, pointAt,
+    acted: (id, error) => { const done = waiting.get(id); waiting.delete(id); done?.(error); },
     $: (selector) => document.querySelector(selector),
     $$: (selector) => [...document.querySelectorAll(selector)],
-    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    // The web view may still be handling the events when the probe answers: a frame more.
+    click: async (node, what) => {
+      post(`· click ${what ?? describe(node)}`);
+      await input([{ type: "click", ...(await pointAt(node, what)) }]);
+      await frames();
+    },
+    // Both ends must be in view together; the target is brought into view first.
+    drag: async (from, to, where = "middle") => {
+      await pointAt(to);
+      const start = await pointAt(from);
+      const box = to.getBoundingClientRect();
+      const toY = where === "top" ? box.top + 4 : where === "bottom" ? box.bottom - 4 : box.top + box.height / 2;
+      post(`· drag ${describe(from)} to ${describe(to)}`);
+      await input([{ type: "drag", ...start, toX: box.left + Math.min(box.width / 2, 60), toY }]);
+      await frames();
+    },
+    type: (text) => input([{ type: "text", text }]),
+    key: (keys) => input([{ type: "key", keys }]),
+    size: (width, height) => input([{ type: "size", width, height }]),
+    shot: async (name) => { await frames(); await sleep(100); post(`shot:${name}`); },
   };
 })();

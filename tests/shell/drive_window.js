@@ -8,8 +8,12 @@
   };
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-  // The start page's own module shows what its command calls answered.
-  for (let i = 0; i < 100 && document.querySelectorAll("#system dd").length === 0; ++i) await sleep(50);
+  // The start page's own module shows what its command calls answered (the system in About).
+  for (let i = 0; i < 100 && !document.getElementById("about-button"); ++i) await sleep(50);
+  document.getElementById("about-button").click();
+  const systemShown = () => document.querySelector("#system dt")?.textContent !== "System";
+  for (let i = 0; i < 100 && !systemShown(); ++i) await sleep(50);
+  for (let i = 0; i < 100 && document.getElementById("projects-status").textContent === "Loading projects…"; ++i) await sleep(50);
   report.shownSystem = Array.from(document.querySelectorAll("#system dd"), (node) => node.textContent);
   report.shownProjectsStatus = document.getElementById("projects-status").textContent;
 

@@ -8,6 +8,8 @@
 //                    dialog is given that folder and name, an open dialog that file; then
 //                    its accept button is pressed, as the author would;
 //   "shot:<name>"    the window as it is now is saved as a PNG image, <folder>/<name>;
+//   "do:<n>:<json>"  the JSON array of input actions (probe_input.h) is played as real X
+//                    input, then window.__lumoraDrive.acted(<n>, <error or "">) is called;
 //   anything else    printed to stdout as one line, as lumora-shell-probe does.
 
 #include <cstdio>
@@ -19,6 +21,10 @@
 #include <string>
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/probe_input.h"
+#include "util/json.h"
 
 #include "shell/gtk/run.h"
 
@@ -96,6 +102,48 @@ void save_screenshot(const std::filesystem::path& file) {
   if (image != nullptr) g_object_unref(image);
 }
 
+GtkWidget* find_web_view(GtkWidget* widget) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* item = children; item != nullptr && found == nullptr; item = item->next) found = find_web_view(GTK_WIDGET(item->data));
+  g_list_free(children);
+  return found;
+}
+
+struct InputRun {
+  std::string id;
+  lumora::json actions;
+  std::size_t next = 0;
+  std::string error;
+};
+std::deque<InputRun> input_runs;
+
+// One action per turn of the main loop, so the web view handles each before the next.
+gboolean play_input(gpointer) {
+  if (input_runs.empty()) return G_SOURCE_CONTINUE;
+  InputRun& run = input_runs.front();
+  auto* window = visible_toplevel<GtkWindow>(GTK_TYPE_WINDOW, false);
+  GtkWidget* web_view = window != nullptr ? find_web_view(GTK_WIDGET(window)) : nullptr;
+  if (web_view == nullptr) return G_SOURCE_CONTINUE;
+  if (run.next < run.actions.size() && run.error.empty()) {
+    run.error = lumora::probe::perform(web_view, run.actions[run.next++].dump());
+    return G_SOURCE_CONTINUE;
+  }
+  const std::string script = "window.__lumoraDrive.acted(" + lumora::json(run.id).dump() + ", " + lumora::json(run.error).dump() + ")";
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  input_runs.pop_front();
+  return G_SOURCE_CONTINUE;
+}
+
+void queue_input(const std::string& message) {
+  const auto colon = message.find(':');
+  InputRun run{message.substr(0, colon), lumora::json::parse(message.substr(colon + 1), nullptr, false), 0, ""};
+  if (!run.actions.is_array()) run.error = "the actions are not a JSON array";
+  input_runs.push_back(std::move(run));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,10 +164,12 @@ int main(int argc, char** argv) {
     hooks.user_scripts.push_back(script.str());
   }
   g_timeout_add(50, &answer_dialogs, nullptr);
+  g_timeout_add(10, &play_input, nullptr);
   hooks.message_handler = "lumoraProbe";
   hooks.on_message = [](std::string line) {
     if (line.starts_with("dialog:")) return pending_answers.push_back(output_folder() / line.substr(7));
     if (line.starts_with("shot:")) return save_screenshot(output_folder() / line.substr(5));
+    if (line.starts_with("do:")) return queue_input(line.substr(3));
     print_line(line);
   };
   lumora::shell::run_with_hooks(std::move(hooks));

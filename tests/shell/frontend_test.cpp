@@ -8,8 +8,12 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -53,85 +57,170 @@ std::string file_text(const std::filesystem::path& file) {
   return text.str();
 }
 
+// A screenshot shows the window's content, not an empty or single-coloured surface.
+std::size_t distinct_colours(const std::filesystem::path& png) {
+  GError* error = nullptr;
+  GdkPixbuf* image = gdk_pixbuf_new_from_file(png.c_str(), &error);
+  if (image == nullptr) {
+    ADD_FAILURE() << png << ": " << (error != nullptr ? error->message : "unreadable");
+    if (error != nullptr) g_error_free(error);
+    return 0;
+  }
+  std::set<std::uint32_t> colours;
+  const int channels = gdk_pixbuf_get_n_channels(image);
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  const guchar* pixels = gdk_pixbuf_get_pixels(image);
+  for (int y = 0; y < gdk_pixbuf_get_height(image); y += 3) {
+    for (int x = 0; x < gdk_pixbuf_get_width(image); x += 3) {
+      const guchar* p = pixels + y * stride + x * channels;
+      colours.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+    }
+  }
+  g_object_unref(image);
+  return colours.size();
+}
+
+// A picture as an author might import: 96 x 64 pixels, a green disc on white.
+void write_picture(const std::filesystem::path& file) {
+  GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 96, 64);
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  guchar* pixels = gdk_pixbuf_get_pixels(image);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      const bool inside = (x - 48) * (x - 48) + (y - 32) * (y - 32) < 26 * 26;
+      guchar* p = pixels + y * stride + x * 3;
+      p[0] = inside ? 40 : 255;
+      p[1] = inside ? 160 : 255;
+      p[2] = inside ? 70 : 255;
+    }
+  }
+  ASSERT_TRUE(gdk_pixbuf_save(image, file.c_str(), "png", nullptr, nullptr));
+  g_object_unref(image);
+}
+
 TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   const XvfbServer x;
   ASSERT_TRUE(x.running()) << x.error();
   const TempDir home;
   const std::filesystem::path output = LUMORA_FRONTEND_OUTPUT_DIR;
-  std::filesystem::create_directories(output);
-  for (const char* old : {"course.tessel5p", "course.png", "media.png", "build.png"}) std::filesystem::remove(output / old);
+  std::filesystem::remove_all(output / "course");
+  std::filesystem::create_directories(output / "course");
+  const auto folder = output / "course";
+  write_picture(folder / "dot.png");
+  ASSERT_TRUE(std::filesystem::exists(LUMORA_AXE_SCRIPT)) << "axe-core is missing: run scripts/install-deps.sh";
 
-  FakeCompiler compiler(FakeCompiler::Limits{.max_connections = 8, .lifetime = std::chrono::seconds(150)});
+  FakeCompiler compiler(FakeCompiler::Limits{.max_connections = 8, .lifetime = std::chrono::seconds(170)});
   compiler.queue(FakeAnswer::package("PK h5p package"));
   compiler.queue(FakeAnswer::package("PK scorm package"));
+  compiler.queue(FakeAnswer::error(500, "Internal Server Error", "the service broke"));
 
-  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_SHELL_TEST_DIR "/drive_frontend.js"}, home.path(),
+  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_AXE_SCRIPT,
+                                    LUMORA_SHELL_TEST_DIR "/drive_frontend.js"},
+                                   home.path(),
                                    {{"DISPLAY", x.display()}, {"LUMORA_COMPILER_URL", compiler.url()},
-                                    {"LUMORA_PROBE_OUTPUT", output.string()}},
-                                   false, std::chrono::seconds(110));
+                                    {"LUMORA_PROBE_OUTPUT", folder.string()}},
+                                   false, std::chrono::seconds(160));
   ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
   const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
   ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
   const json report = json::parse(*report_line);
   ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
-  EXPECT_EQ(report["steps"].size(), 8u) << report.dump(2);
+  EXPECT_EQ(report["steps"].size(), 10u) << report.dump(2);
 
   // What the page showed. Author text stays text: the tags in the name are not markup.
   EXPECT_EQ(report["systemShown"], "linux");
   EXPECT_EQ(report["projectTitle"], "Onboarding <b>course</b>");
-  EXPECT_EQ(report["projectListed"], "Onboarding <b>course</b>");
-  EXPECT_EQ(report["pageTitle"], "Welcome");
-  EXPECT_EQ(report["blocksAdded"], json::array({"lm-callout", "lm-question"}));
-  EXPECT_EQ(report["blocksReordered"], json::array({"lm-question", "lm-callout"}));
-  EXPECT_TRUE(report["brokenFeedback"].get<std::string>().starts_with("Not valid JSON")) << report["brokenFeedback"];
-  EXPECT_EQ(report["saveDisabledWhileBroken"], true);
-  EXPECT_EQ(report["fixedFeedback"], "Valid JSON");
-  EXPECT_EQ(report["verifyStatus"], "1 of 2 block(s) have findings.");
-  EXPECT_EQ(report["badges"], json::array({"✓", "1 finding(s)"}));
-  ASSERT_EQ(report["editorFindings"].size(), 1u);
-  EXPECT_TRUE(report["editorFindings"][0].get<std::string>().starts_with("/type")) << report["editorFindings"];
-  EXPECT_EQ(report["mediaShown"], json::array({"dot.png"}));
-  EXPECT_EQ(report["thumbnailSource"], "data:image/png;base64,");
-  EXPECT_EQ(report["mediaLinked"], true);
+  EXPECT_EQ(report["pages"], json::array({"Welcome", "Extra"}));
+  EXPECT_EQ(report["cardNames"], json::array({"Accordion", "Tabs", "Callout", "Question", "Rating", "Progress bar", "Reveal",
+                                              "Timeline", "Flip cards", "Image", "Divider"}));
+  EXPECT_EQ(report["calloutKind"], "Warning");
+  const json& previews = report["previews"];
+  EXPECT_NE(previews["Question"].get<std::string>().find("Which colour marks exits?"), std::string::npos) << previews;
+  EXPECT_NE(previews["Accordion"].get<std::string>().find("Next steps"), std::string::npos) << previews;
+  EXPECT_EQ(previews["Rating"], "★★★★☆");
+  EXPECT_EQ(report["imageShown"], true);
+  EXPECT_EQ(report["outlineBlocks"][3], "? Question: Which colour marks exits?");
+
+  // Switching blocks saved the edit at once; the drag moved the divider, undo and redo followed.
+  EXPECT_EQ(report["calloutAfterSwitch"], json({{"body", "Mind the gap now"}, {"type", "warning"}}));
+  EXPECT_EQ(report["dragged"], "Extra");
+  EXPECT_EQ(report["undone"], "Welcome");
+  EXPECT_EQ(report["redone"], "Extra");
+  EXPECT_EQ(report["orderAfterDrag"][0], "Question");
+  EXPECT_EQ(report["orderAfterKeys"], json::array({"lm-accordion", "lm-question"}));
+  EXPECT_EQ(report["slotChosen"], "Section 2: Next steps");
+  EXPECT_EQ(report["inside"], json({{"key", "lm-callout"}, {"slot", "section-2"}, {"shownIn", "Section 2: Next steps"}}));
+  EXPECT_EQ(report["insideAfterReorder"], "section-1");
+
+  // The build warned of the script's syntax error, named once, and the failed build showed only itself.
+  EXPECT_EQ(report["warning"], "1 block of the course has problems. The package may not work as expected for learners.");
+  ASSERT_EQ(report["warningItems"].size(), 1u) << report["warningItems"];
+  const std::string item = report["warningItems"][0];
+  EXPECT_TRUE(item.starts_with("Callout “Mind the gap now” — Tracking script: Syntax error: ")) << item;
+  EXPECT_EQ(item.find("SyntaxError"), std::string::npos) << item;
+  EXPECT_EQ(report["scormVersion"], "2004");
+  EXPECT_TRUE(report["failedBuild"].get<std::string>().starts_with("The build failed: ")) << report["failedBuild"];
+  EXPECT_EQ(report["staleOutputShown"], false);
+  EXPECT_EQ(report["findingFocus"], "ℹ Callout / emit(");
+
   EXPECT_TRUE(report["archiveSaved"].get<std::string>().find("course.tessel5p") != std::string::npos);
   EXPECT_EQ(report["reopenedTitle"], "Onboarding <b>course</b>");
-  EXPECT_EQ(report["reopenedBlocks"], json::array({"lm-question", "lm-callout"}));
+  EXPECT_EQ(report["reopenedCards"], 10);
+  EXPECT_EQ(report["unreachable"], json::array()) << report["unreachable"].dump(2);
+  for (const char* screen : {"start", "picker", "workspace", "inspector"}) {
+    EXPECT_EQ(report["audits"][screen], json::array()) << screen << ": " << report["audits"][screen].dump(2);
+  }
   EXPECT_EQ(report["errorsShown"], json::array()) << report.dump(2);
   EXPECT_EQ(report["faults"], json::array()) << report.dump(2);
 
-  // What the program stored.
+  // What the program stored: every block's props came from the forms.
   const auto db = home.path() / "data/com.brindlecove.lumorastudio/metadata.db";
   const auto projects = rows(db, "SELECT id, name FROM projects");
   ASSERT_EQ(projects.size(), 1u);
   EXPECT_EQ(projects[0][1], "Onboarding <b>course</b>");
-  EXPECT_EQ(rows(db, "SELECT title FROM pages"), (std::vector<std::vector<std::string>>{{"Welcome"}}));
-  const auto blocks = rows(db, "SELECT component_key, props FROM blocks ORDER BY position");
-  ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_EQ(blocks[0][0], "lm-question");
-  EXPECT_EQ(blocks[1][0], "lm-callout");
-  EXPECT_EQ(blocks[1][1], R"({"body":"Hello","type":"shout"})");
   const auto media = rows(db, "SELECT id, filename, kind FROM media");
   ASSERT_EQ(media.size(), 1u);
   EXPECT_EQ(media[0][1], "dot.png");
-  EXPECT_EQ(report["propsWithMedia"], "media://" + media[0][0]);
-  EXPECT_NE(blocks[0][1].find("\"image\":\"media://" + media[0][0] + "\""), std::string::npos) << blocks[0][1];
   EXPECT_EQ(rows(db, "SELECT media_id FROM project_media"), (std::vector<std::vector<std::string>>{{media[0][0]}}));
+  std::map<std::string, json> props;
+  for (const auto& row : rows(db, "SELECT component_key, props, IFNULL(xapi_override, ''), p.title FROM blocks b JOIN pages p ON p.id = b.page_id "
+                              "WHERE b.parent_id IS NULL")) {
+    props[row[0]] = json::parse(row[1]);
+    if (row[0] == "lm-callout") {
+      EXPECT_EQ(row[2], "emit(");
+    }
+    EXPECT_EQ(row[3], row[0] == "lm-divider" ? "Extra" : "Welcome") << row[0];
+  }
+  EXPECT_EQ(props.size(), 11u);
+  EXPECT_EQ(rows(db, "SELECT b.component_key, b.slot, c.component_key FROM blocks b JOIN blocks c ON c.id = b.parent_id"),
+            (std::vector<std::vector<std::string>>{{"lm-callout", "section-1", "lm-accordion"}}));
+  EXPECT_EQ(props["lm-accordion"], json::parse(R"({"items":[{"title":"Next steps","body":"Then this"},{"title":"Getting started","body":"Read this first"}]})"));
+  EXPECT_EQ(props["lm-tabs"], json::parse(R"({"tabs":[{"label":"Overview","content":"All about it"}]})"));
+  EXPECT_EQ(props["lm-question"], json::parse(R"({"question":"Which colour marks exits?","options":["Red","Green"],"correctIndex":1})"));
+  EXPECT_EQ(props["lm-rating"], json::parse(R"({"score":4,"maxScore":5})"));
+  EXPECT_EQ(props["lm-progress"], json::parse(R"({"value":30,"max":100})"));
+  EXPECT_EQ(props["lm-reveal"], json::parse(R"({"prompt":"Show answer","content":"Green"})"));
+  EXPECT_EQ(props["lm-timeline"], json::parse(R"({"items":[{"date":"2026","title":"Launch","body":""}]})"));
+  EXPECT_EQ(props["lm-cards"], json::parse(R"({"cards":[{"front":"Exit","back":"Green sign"}]})"));
+  EXPECT_EQ(props["lm-image-block"], json({{"layout", "left"}, {"title", ""}, {"body", "The sign"}, {"alt", "A green dot"},
+                                           {"image", "media://" + media[0][0]}}));
+  EXPECT_EQ(props["lm-divider"], json::parse(R"({"label":"End"})"));
 
   // The archive the front end composed: header lines, then the records.
-  const std::string archive = file_text(output / "course.tessel5p");
+  const std::string archive = file_text(folder / "course.tessel5p");
   EXPECT_TRUE(archive.starts_with("----- Lumora Studio project -----\nformat: lumora-project/1\n")) << archive.substr(0, 200);
   EXPECT_NE(archive.find("\nsum: fnv1a32:"), std::string::npos);
   EXPECT_NE(archive.find("\n\n{\"project\":{\"id\":\"" + projects[0][0] + "\""), std::string::npos);
   EXPECT_NE(archive.find("\"mediaIds\":[\"" + media[0][0] + "\"]"), std::string::npos);
 
-  // The two builds reached the service with the author's options, and their packages were written.
+  // The builds reached the service with the author's options, and their packages were written.
   const auto requests = compiler.requests();
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 3u);
   const json h5p = json::parse(requests[0].body);
   const json scorm = json::parse(requests[1].body);
   EXPECT_EQ(requests[0].path, "/v1/compile");
   EXPECT_EQ(h5p["format"], "h5p");
-  EXPECT_EQ(h5p["blocks"].size(), 2u);
+  EXPECT_EQ(h5p["blocks"].size(), 12u);
   EXPECT_EQ(scorm["format"], "scorm");
   EXPECT_EQ(scorm["version"], "2004");
   EXPECT_EQ(scorm["mastery_score"], 80);
@@ -139,8 +228,9 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   EXPECT_EQ(file_text(report["h5pOutput"].get<std::string>()), "PK h5p package");
   EXPECT_EQ(file_text(report["scormOutput"].get<std::string>()), "PK scorm package");
 
-  for (const char* screen : {"course.png", "media.png", "build.png"}) {
-    EXPECT_GT(std::filesystem::file_size(output / screen), 1000u) << screen;
+  for (const char* screen : {"start.png", "workspace.png", "inspector-accordion.png", "inspector-question.png",
+                             "inspector-image.png", "picker.png", "build-warning.png", "build.png", "small-workspace.png"}) {
+    EXPECT_GT(distinct_colours(folder / screen), 20u) << screen;
   }
 }
 
@@ -167,6 +257,9 @@ TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
   const std::filesystem::path output = std::filesystem::path(LUMORA_FRONTEND_OUTPUT_DIR) / "snapshots";
   std::filesystem::remove_all(output);
   std::filesystem::create_directories(output);
+  std::string expected_bytes(3 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < expected_bytes.size(); ++i) expected_bytes[i] = static_cast<char>((i * 31 + (i >> 11)) & 255);
+  std::ofstream(output / "drill.mp4", std::ios::binary) << expected_bytes;
 
   const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_SHELL_TEST_DIR "/drive_snapshots.js"}, home.path(),
                                    {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", output.string()}}, false,
@@ -189,8 +282,6 @@ TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
       << report["uploadLabels"];
   EXPECT_EQ(report["progress"], json({{"value", 3 * 1024 * 1024}, {"max", 3 * 1024 * 1024}, {"hidden", true}}));
   EXPECT_EQ(report["uploadLinked"], true);
-  std::string expected_bytes(3 * 1024 * 1024, '\0');
-  for (std::size_t i = 0; i < expected_bytes.size(); ++i) expected_bytes[i] = static_cast<char>((i * 31 + (i >> 11)) & 255);
   const auto media = rows(db, "SELECT id, kind, filename, mime_type, size_bytes, content_hash FROM media");
   ASSERT_EQ(media.size(), 1u);
   EXPECT_EQ(media[0][1], "video");
@@ -205,20 +296,31 @@ TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
   EXPECT_EQ(first["note"], "Before the review");
   EXPECT_TRUE(first["sum"].get<std::string>().starts_with("fnv1a32:")) << first;
   EXPECT_EQ(first["created"].get<std::string>().size(), 24u) << first;  // ISO time, to the millisecond
+  // Shown as local time in words, such as "16 Dec 2026, 10:08".
+  EXPECT_TRUE(std::regex_match(first["when"].get<std::string>(), std::regex(R"(\d{1,2} [A-Z][a-z]{2} \d{4}, \d{2}:\d{2})"))) << first;
   const json& snapshotted = report["snapshotted"];
   ASSERT_EQ(snapshotted.size(), 1u);
   ASSERT_EQ(snapshotted[0]["blocks"].size(), 1u);
   EXPECT_EQ(snapshotted[0]["title"], "Welcome");
+  EXPECT_EQ(report["renameCancelled"], "Welcome");
   EXPECT_EQ(report["changed"].size(), 2u);
   EXPECT_EQ(report["changed"][0]["title"], "Welcome aboard");
 
   // Restored: the page shows the snapshot's course, and the database holds exactly its records.
   EXPECT_EQ(report["restored"], snapshotted);
+  EXPECT_EQ(report["restoredCard"], "InformationExits are marked green.");
   const json held = project_file_records(report["firstSnapshotText"].get<std::string>());
   const json exported = json::parse(file_text(output / "course.json"));
-  for (const char* list : {"project", "pages", "subsections", "blocks", "mediaIds"}) {
+  for (const char* list : {"pages", "subsections", "blocks", "mediaIds"}) {
     EXPECT_EQ(exported[list], held[list]) << list;
   }
+  // The project's change time follows the author's edits; everything else of it is as held.
+  json exported_project = exported["project"];
+  json held_project = held["project"];
+  EXPECT_GE(exported_project["updatedAt"], held_project["updatedAt"]);
+  exported_project.erase("updatedAt");
+  held_project.erase("updatedAt");
+  EXPECT_EQ(exported_project, held_project);
   const std::string page_id = snapshotted[0]["id"];
   const std::string block_id = snapshotted[0]["blocks"][0]["id"];
   using Rows = std::vector<std::vector<std::string>>;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -11,6 +12,7 @@
 
 #include "shell/gtk/gtk_host.h"
 #include "shell/xvfb.h"
+#include "support/test_env.h"
 
 namespace lumora::shell {
 namespace {
@@ -125,6 +127,42 @@ TEST(GtkHost, SaveDialogAnswersTheChosenPathOrCancel) {
       EXPECT_FALSE(answer);
     }
   }
+}
+
+// A request that names no folder opens in the Documents folder, and every dialog carries the
+// program's name rather than the executable's.
+TEST(GtkHost, DialogsCarryTheProgramsNameAndStartInDocuments) {
+  GtkWindow* window = test_window();
+  ASSERT_NE(window, nullptr);
+  GtkHost host(window);
+  const testing::TempDir config;
+  const auto documents = config.path() / "My Documents";
+  std::filesystem::create_directories(documents);
+  std::ofstream(config.path() / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = old_config != nullptr ? old_config : "";
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+
+  for (const bool saving : {false, true}) {
+    std::string title;
+    std::string folder;
+    auto chosen = std::async(std::launch::async, [&] { return saving ? host.save_file({}) : host.open_file({}); });
+    serve_until_ready<std::optional<DialogChoice>>(chosen, [&] {
+      auto* dialog = find_dialog<GtkFileChooserDialog>(GTK_TYPE_FILE_CHOOSER_DIALOG);
+      if (dialog == nullptr) return false;
+      gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+      if (current == nullptr) return false;
+      folder = current;
+      g_free(current);
+      title = gtk_window_get_title(GTK_WINDOW(dialog)) != nullptr ? gtk_window_get_title(GTK_WINDOW(dialog)) : "";
+      gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL)));
+      return true;
+    });
+    EXPECT_EQ(title, saving ? "Save – Lumora Studio" : "Open – Lumora Studio");
+    EXPECT_EQ(folder, documents.string());
+  }
+  if (old_config != nullptr) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
   EXPECT_EQ(report["violations"], json::array({"connect-src https://example.com/data.json"}));
 
   // The front end's own script ran and showed its answers as text.
-  EXPECT_EQ(report["shownSystem"].front(), "linux");
+  EXPECT_EQ(report["shownSystem"].front(), "1.0.0");
+  EXPECT_EQ(report["shownSystem"][1], "linux");
   EXPECT_NE(report["shownProjectsStatus"], "Loading projects…");
 
   // Program commands through the real channel and dispatcher.

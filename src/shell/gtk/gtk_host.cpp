@@ -5,16 +5,32 @@
 #include <fmt/format.h>
 #include <webkit2/webkit2.h>
 
+#include "app/folders.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/reveal.h"
 
 namespace lumora::shell {
+namespace {
+
+// The dialog carries the program's name (the desktop would show the executable's), and a
+// request that names no folder opens in the Documents folder, not the working folder.
+ChooserSpec chooser_for(ChooserKind kind, const FileDialogRequest& request) {
+  ChooserSpec spec{kind, kind == ChooserKind::save_file ? "Save – Lumora Studio" : "Open – Lumora Studio", request, false};
+  if (!spec.request.start_dir) {
+    std::error_code error;
+    if (auto documents = resolve_documents_dir(); documents && std::filesystem::is_directory(*documents, error))
+      spec.request.start_dir = *documents;
+  }
+  return spec;
+}
+
+}  // namespace
 
 std::optional<DialogChoice> GtkHost::choose(ChooserKind kind, const FileDialogRequest& request) {
   std::promise<std::optional<DialogChoice>> chosen;
   auto answer = chosen.get_future();
   post_to_main([this, kind, &request, &chosen] {
-    show_file_chooser(window_, ChooserSpec{kind, {}, request, false}, [&chosen](std::vector<DialogChoice> choices) {
+    show_file_chooser(window_, chooser_for(kind, request), [&chosen](std::vector<DialogChoice> choices) {
       if (choices.empty())
         chosen.set_value(std::nullopt);
       else

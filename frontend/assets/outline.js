@@ -1,0 +1,113 @@
+// The course outline on the left: pages (each a place to drop blocks onto), their
+// subsections and blocks, with rename, delete and moves by drag or by button.
+
+import { act, notify } from "./api.js";
+import { componentIcon, componentName, slotLabel } from "./components.js";
+import { button, confirmAction, h, keepFocus, renameInline } from "./dom.js";
+import { leaveBlock, selectBlock } from "./inspector.js";
+import { addPage, addSubsection, deletePage, deleteSubsection, movePage, moveSubsection, renamePage, renameSubsection } from "./moves.js";
+import { allBlocks, changed, findBlock, siblings, store } from "./store.js";
+import { summaryOf } from "./preview.js";
+
+const moveButtons = (word, index, count, move) => [
+  button("↑", act(() => move(index - 1)), { disabled: index === 0, "aria-label": `Move ${word} up`, title: "Move up", dataset: { focus: `up-${word}` } }),
+  button("↓", act(() => move(index + 1)), { disabled: index === count - 1, "aria-label": `Move ${word} down`, title: "Move down", dataset: { focus: `down-${word}` } }),
+];
+
+function blockTree(place) {
+  const blocks = siblings(place);
+  if (blocks.length === 0) return null;
+  return h("ul", { class: "outline-blocks" }, blocks.map((block) => {
+    const inner = [...new Set(allBlocks().filter((b) => b.parentId === block.id).map((b) => b.slot ?? ""))];
+    return h("li", {},
+      h("button", { type: "button", class: `outline-block${store.blockId === block.id ? " selected" : ""}`,
+        "aria-current": store.blockId === block.id ? "true" : null, dataset: { focus: `ob-${block.id}`, blockId: block.id },
+        onclick: act(() => selectBlock(block.id)) },
+      h("span", { "aria-hidden": "true" }, componentIcon(block.componentKey)), " ",
+      h("span", { class: "visually-hidden" }, `${componentName(block.componentKey)}: `), h("span", { class: "summary" }, summaryOf(block))),
+      inner.map((slot) => h("div", { class: "outline-slot" }, h("small", {}, slotLabel(block, slot)),
+        blockTree({ pageId: block.pageId, parentId: block.id, slot: slot === "" ? null : slot }))));
+  }));
+}
+
+function pageItem(page, index) {
+  const selected = store.pageId === page.id;
+  const title = h("button", { type: "button", class: "page-title", "aria-current": selected ? "page" : null,
+    dataset: { focus: `page-${page.id}` }, onclick: act(async () => {
+      if (store.pageId === page.id || !(await leaveBlock())) return;
+      store.pageId = page.id;
+      store.blockId = null;
+      changed("select");
+    }) }, page.title);
+  const subsections = store.subsections.get(page.id) ?? [];
+  const word = `page “${page.title}”`;
+  return h("li", { class: `outline-page${selected ? " selected" : ""}`, dataset: { drag: `page:${page.id}`, dropItem: "", pageId: page.id } },
+    h("div", { class: "row", dataset: { drop: JSON.stringify({ pageId: page.id }), accepts: "block", dropEnd: "" } },
+      h("span", { class: "grip", "aria-hidden": "true" }, "⠿"), title,
+      h("span", { class: "actions" }, moveButtons(word, index, store.pages.length, (to) => movePage(page.id, to)))),
+    selected ? h("div", { class: "page-details" },
+      h("div", { class: "inline small" },
+        button("Rename", () => renameInline(title, page.title, "Page title", act(async (text) => { await renamePage(page, text); return true; })),
+          { dataset: { action: "rename-page" }, "aria-label": `Rename ${word}` }),
+        button("Add subsection", act(async () => {
+          await addSubsection(page.id, `Subsection ${subsections.length + 1}`);
+        }), { dataset: { action: "add-subsection" } }),
+        button("Delete", act(async () => {
+          const count = (store.blocks.get(page.id) ?? []).length;
+          if (await confirmAction(`Delete the page “${page.title}”${count ? ` and its ${count} block(s)` : ""}? You can undo this with Ctrl+Z.`)) await deletePage(page);
+        }), { class: "danger", dataset: { action: "delete-page" }, "aria-label": `Delete ${word}` })),
+      blockTree({ pageId: page.id }),
+      subsections.length > 0 ? h("ul", { class: "outline-subsections", dataset: { drop: JSON.stringify({ subsectionsOf: page.id }), accepts: "subsection" } },
+        subsections.map((s, i) => subsectionItem(page, s, i, subsections.length))) : null) : null);
+}
+
+function subsectionItem(page, subsection, index, count) {
+  const heading = h("span", { class: "subsection-title" }, subsection.title);
+  const word = `subsection “${subsection.title}”`;
+  return h("li", { dataset: { drag: `subsection:${subsection.id}`, dropItem: "" } },
+    h("div", { class: "row", dataset: { drop: JSON.stringify({ pageId: page.id, subsectionId: subsection.id }), accepts: "block", dropEnd: "" } },
+      h("span", { class: "grip", "aria-hidden": "true" }, "⠿"), heading,
+      h("span", { class: "actions" },
+        moveButtons(word, index, count, (to) => moveSubsection(page.id, subsection.id, to)),
+        button("✎", () => renameInline(heading, subsection.title, "Subsection title", act(async (text) => { await renameSubsection(subsection, text); return true; })),
+          { "aria-label": `Rename ${word}`, title: "Rename" }),
+        button("✕", act(async () => {
+          if (await confirmAction(`Delete the subsection “${subsection.title}”? Its blocks go back to the page body.`)) await deleteSubsection(subsection);
+        }), { class: "danger", "aria-label": `Delete ${word}`, title: "Delete" }))),
+    blockTree({ pageId: page.id, subsectionId: subsection.id }));
+}
+
+export function renderOutline() {
+  const root = document.getElementById("outline-pages");
+  keepFocus(() => {
+    root.replaceChildren(store.pages.length === 0
+      ? h("p", { class: "hint" }, "No pages yet.")
+      : h("ul", { class: "outline", dataset: { drop: JSON.stringify({ pages: true }), accepts: "page" } }, store.pages.map(pageItem)));
+  });
+}
+
+export function refreshOutlineBlock(blockId) {
+  const node = document.querySelector(`.outline-block[data-block-id="${CSS.escape(blockId)}"] .summary`);
+  const block = findBlock(blockId);
+  if (node && block) node.textContent = summaryOf(block);
+}
+
+export function setUpOutline() {
+  const form = document.getElementById("new-page");
+  form.addEventListener("submit", act(async (event) => {
+    event.preventDefault();
+    const input = form.elements.title;
+    const title = input.value.trim();
+    if (title === "") { notify("Type the new page's title first.", "error"); input.focus(); return; }
+    if (!(await leaveBlock())) return;
+    input.value = "";
+    try {
+      await addPage(title);
+    } catch (error) {
+      if (input.value === "") input.value = title;
+      throw error;
+    }
+    input.focus();
+  }));
+}
+
