@@ -12,11 +12,11 @@
 #include "course/records.h"
 #include "db/sqlite.h"
 
-namespace lumora {
+namespace lumora::db {
 
-void bind_row_columns(db::Statement& statement, const Project& project);
-void bind_row_columns(db::Statement& statement, const Page& page);
-void bind_row_columns(db::Statement& statement, const Subsection& subsection);
-void bind_row_columns(db::Statement& statement, const Block& block);
+void bind_row_columns(Statement& statement, const Project& project);
+void bind_row_columns(Statement& statement, const Page& page);
+void bind_row_columns(Statement& statement, const Subsection& subsection);
+void bind_row_columns(Statement& statement, const Block& block);
 
-}  // namespace lumora
+}  // namespace lumora::db
