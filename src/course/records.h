@@ -1,7 +1,8 @@
 #pragma once
 // The four course records that carry rows through the whole back end, in their two JSON
 // forms: read from a command's JSON argument and written as JSON for an answer (keys in
-// declaration order, compact). Their rows are read in db/record_rows.h.
+// declaration order, compact). Their rows are read in db/record_rows.h. Each record's
+// fields are described once, in course/record_fields.h, and every form is made from that.
 //
 // JSON-text fields (metadata, h5pSettings, settings, props, progression, animation) hold
 // the stored text; see course/json_text.h.

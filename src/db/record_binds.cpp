@@ -1,24 +1,21 @@
 #include "db/record_binds.h"
 
+#include "course/record_fields.h"
+
 namespace lumora::db {
 
-void bind_row_columns(Statement& statement, const Project& project) {
-  statement.bind_all(project.id, project.name, project.created_at, project.updated_at, project.metadata,
-                     project.h5p_settings);
+namespace {
+
+template <class Record>
+void bind_fields(Statement& statement, const Record& record) {
+  for_each_field<Record>([&](const auto& field) { statement.bind(field.column_place, record.*field.member); });
 }
 
-void bind_row_columns(Statement& statement, const Page& page) {
-  statement.bind_all(page.id, page.project_id, page.title, page.position, page.ref, page.cover_image, page.settings);
-}
+}  // namespace
 
-void bind_row_columns(Statement& statement, const Subsection& subsection) {
-  statement.bind_all(subsection.id, subsection.page_id, subsection.title, subsection.position, subsection.ref,
-                     subsection.settings);
-}
-
-void bind_row_columns(Statement& statement, const Block& block) {
-  statement.bind_all(block.id, block.page_id, block.subsection_id, block.parent_id, block.slot, block.component_key,
-                     block.position, block.ref, block.props, block.progression, block.xapi_override, block.animation);
-}
+void bind_row_columns(Statement& statement, const Project& project) { bind_fields(statement, project); }
+void bind_row_columns(Statement& statement, const Page& page) { bind_fields(statement, page); }
+void bind_row_columns(Statement& statement, const Subsection& subsection) { bind_fields(statement, subsection); }
+void bind_row_columns(Statement& statement, const Block& block) { bind_fields(statement, block); }
 
 }  // namespace lumora::db

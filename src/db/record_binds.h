@@ -2,7 +2,7 @@
 // Binds a course record to the column list of the statements that write whole rows (the
 // create commands and the import). An absent optional field binds NULL.
 //
-// Column orders:
+// Column orders (each field's column_place in course/record_fields.h):
 //   projects:    id, name, created_at, updated_at, metadata, h5p_settings
 //   pages:       id, project_id, title, position, ref, cover_image, settings
 //   subsections: id, page_id, title, position, ref, settings
