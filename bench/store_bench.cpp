@@ -21,8 +21,8 @@
 #include <fmt/format.h>
 
 #include "bench_targets.h"
-#include "course/project_import.h"
 #include "course/records.h"
+#include "db/project_import.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -141,7 +141,7 @@ void BM_ImportProject_RowsOnly(benchmark::State& state) {
   const ProjectImport import{c.project, c.pages, c.subsections, c.blocks};
   for (auto _ : state) {
     drop_course(state);
-    if (auto done = import_project_rows(*app().state().db, import); !done) bench::fail(state, done.error());
+    if (auto done = db::import_project_rows(*app().state().db, import); !done) bench::fail(state, done.error());
   }
 }
 

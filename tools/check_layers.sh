@@ -4,10 +4,12 @@
 #
 #   util  <-  host  <-  course  <-  db  <-  media archive build verifier  <-  app commands  <-  shell
 #
-# Folders of one layer may include each other. host holds the seam to the desktop (dialogs,
-# reveal, the web view's version) and rests on util alone, so everything from course up may
-# use it; src/main.cpp stands above every layer. Prints one line per offending include and
-# exits 1 when there is any, 0 when there is none.
+# course holds the pure records and their rules, without SQL; db holds the connections, the
+# schema, the row readers and binders and the shared writes (append, reorder, import). Folders
+# of one layer may include each other. host holds the seam to the desktop (dialogs, reveal,
+# the web view's version) and rests on util alone, so everything from course up may use it;
+# src/main.cpp stands above every layer. Prints one line per offending include and
+# exits 1 when there is any, 0 when there is none. The test suite runs it as the test "layers".
 #
 # Usage: tools/check_layers.sh [source-root]   (default: the repository this script is in)
 set -euo pipefail

@@ -1,11 +1,12 @@
 #include "commands/blocks.h"
 
-#include "course/append_row.h"
-#include "course/block_tree.h"
 #include "course/positions.h"
 #include "course/records.h"
-#include "course/reorder.h"
+#include "db/append_row.h"
+#include "db/block_tree.h"
 #include "db/course_queries.h"
+#include "db/record_rows.h"
+#include "db/reorder.h"
 #include "db/run_statement.h"
 #include "util/uuid.h"
 
@@ -41,7 +42,7 @@ static_assert(kHighestNestedPosition.size() == 118 && kHighestTopLevelPosition.s
 Status update_block_row(db::Pool& pool, const Block& block) {
   LUMORA_TRY(auto connection, pool.acquire());
   LUMORA_TRY(auto transaction, db::Transaction::begin(*connection));
-  LUMORA_CHECK(check_parent_keeps_tree(*connection, block.id, block.parent_id));
+  LUMORA_CHECK(db::check_parent_keeps_tree(*connection, block.id, block.parent_id));
   LUMORA_TRY(auto statement, connection->prepare(kUpdateBlock));
   statement.bind_all(block.page_id, block.component_key, block.position, block.ref, block.props, block.progression,
                      block.xapi_override, block.animation, block.subsection_id, block.parent_id, block.slot, block.id);
@@ -54,7 +55,7 @@ Status update_block_row(db::Pool& pool, const Block& block) {
 Result<Reply> list_blocks(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
   LUMORA_TRY(auto connection, call.state.db->acquire());
-  LUMORA_TRY(auto blocks, db::fetch_rows_json(*connection, kBlocksOfPage, page_id, &block_from_row));
+  LUMORA_TRY(auto blocks, db::fetch_rows_json(*connection, kBlocksOfPage, page_id, &db::block_from_row));
   return Reply::from_json_text(std::move(blocks));
 }
 
@@ -63,10 +64,10 @@ Result<Reply> create_block(CommandContext& call) {
   block.id = new_uuid_v4();
   auto& pool = *call.state.db;
   if (block.parent_id) {
-    LUMORA_CHECK(append_row(pool, block, kInsertBlock, kHighestNestedPosition, &position_after,
+    LUMORA_CHECK(db::append_row(pool, block, kInsertBlock, kHighestNestedPosition, &position_after,
                             block.parent_id, block.slot));
   } else {
-    LUMORA_CHECK(append_row(pool, block, kInsertBlock, kHighestTopLevelPosition, &position_after,
+    LUMORA_CHECK(db::append_row(pool, block, kInsertBlock, kHighestTopLevelPosition, &position_after,
                             std::string_view(block.page_id), block.subsection_id));
   }
   return Reply::from_json_text(record_json(block));
@@ -90,7 +91,7 @@ Result<Reply> reorder_blocks(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
   LUMORA_TRY(const auto block_ids, call.args.text_list("blockIds"));
   // The page is the parent: the listed blocks are numbered at whatever level they sit.
-  LUMORA_CHECK(reorder_rows(*call.state.db, kReorderBlocks, page_id, block_ids));
+  LUMORA_CHECK(db::reorder_rows(*call.state.db, kReorderBlocks, page_id, block_ids));
   return Reply::null();
 }
 

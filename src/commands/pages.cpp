@@ -1,9 +1,9 @@
 #include "commands/pages.h"
 
-#include "course/append_row.h"
 #include "course/records.h"
-#include "course/reorder.h"
+#include "db/append_row.h"
 #include "db/course_queries.h"
+#include "db/reorder.h"
 #include "db/run_statement.h"
 #include "util/uuid.h"
 
@@ -39,7 +39,7 @@ Result<Reply> create_page(CommandContext& call) {
   page.id = new_uuid_v4();
   page.settings = kNewPageSettings;
   // The count, not the highest position, gives a new page its place.
-  LUMORA_CHECK(append_row(*call.state.db, page, kInsertPage, kCountPages, &position_is_count,
+  LUMORA_CHECK(db::append_row(*call.state.db, page, kInsertPage, kCountPages, &db::position_is_count,
                           std::string_view(page.project_id)));
   return Reply::from_json_text(record_json(page));
 }
@@ -61,7 +61,7 @@ Result<Reply> delete_page(CommandContext& call) {
 Result<Reply> reorder_pages(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(const auto page_ids, call.args.text_list("pageIds"));
-  LUMORA_CHECK(reorder_rows(*call.state.db, kReorderPages, project_id, page_ids));
+  LUMORA_CHECK(db::reorder_rows(*call.state.db, kReorderPages, project_id, page_ids));
   return Reply::null();
 }
 

@@ -1,9 +1,11 @@
 #include "commands/projects.h"
 
 #include "course/project_import.h"
-#include "course/record_binds.h"
 #include "course/records.h"
 #include "db/course_queries.h"
+#include "db/project_import.h"
+#include "db/record_binds.h"
+#include "db/record_rows.h"
 #include "db/run_statement.h"
 #include "util/clock.h"
 #include "util/uuid.h"
@@ -32,7 +34,7 @@ constexpr std::string_view kNewProjectH5pSettings =
 Result<Reply> list_projects(CommandContext& call) {
   LUMORA_TRY(auto connection, call.state.db->acquire());
   LUMORA_TRY(auto statement, connection->prepare(kProjectsByRecency));
-  LUMORA_TRY(auto projects, db::rows_json(statement, &project_from_row));
+  LUMORA_TRY(auto projects, db::rows_json(statement, &db::project_from_row));
   return Reply::from_json_text(std::move(projects));
 }
 
@@ -48,7 +50,7 @@ Result<Reply> create_project(CommandContext& call) {
 
   LUMORA_TRY(auto connection, call.state.db->acquire());
   LUMORA_TRY(auto statement, connection->prepare(kInsertProject));
-  bind_row_columns(statement, project);
+  db::bind_row_columns(statement, project);
   LUMORA_CHECK(statement.run());
   return Reply::from_json_text(record_json(project));
 }
@@ -79,7 +81,7 @@ Result<Reply> import_project(CommandContext& call) {
   LUMORA_TRY(import.pages, call.args.record_list("pages", &read_page));
   LUMORA_TRY(import.subsections, call.args.record_list("subsections", &read_subsection));
   LUMORA_TRY(import.blocks, call.args.record_list("blocks", &read_block));
-  LUMORA_CHECK(import_project_rows(*call.state.db, import));
+  LUMORA_CHECK(db::import_project_rows(*call.state.db, import));
   return Reply::null();
 }
 

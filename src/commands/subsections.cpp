@@ -1,9 +1,9 @@
 #include "commands/subsections.h"
 
-#include "course/append_row.h"
 #include "course/records.h"
-#include "course/reorder.h"
+#include "db/append_row.h"
 #include "db/course_queries.h"
+#include "db/reorder.h"
 #include "db/run_statement.h"
 #include "util/uuid.h"
 
@@ -38,7 +38,7 @@ Result<Reply> create_subsection(CommandContext& call) {
   LUMORA_TRY(subsection.title, call.args.text("title"));
   subsection.id = new_uuid_v4();
   subsection.settings = kNewSubsectionSettings;
-  LUMORA_CHECK(append_row(*call.state.db, subsection, kInsertSubsection, kCountSubsections, &position_is_count,
+  LUMORA_CHECK(db::append_row(*call.state.db, subsection, kInsertSubsection, kCountSubsections, &db::position_is_count,
                           std::string_view(subsection.page_id)));
   return Reply::from_json_text(record_json(subsection));
 }
@@ -61,7 +61,7 @@ Result<Reply> delete_subsection(CommandContext& call) {
 Result<Reply> reorder_subsections(CommandContext& call) {
   LUMORA_TRY(const auto page_id, call.args.text("pageId"));
   LUMORA_TRY(const auto ids, call.args.text_list("ids"));
-  LUMORA_CHECK(reorder_rows(*call.state.db, kReorderSubsections, page_id, ids));
+  LUMORA_CHECK(db::reorder_rows(*call.state.db, kReorderSubsections, page_id, ids));
   return Reply::null();
 }
 

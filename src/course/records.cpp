@@ -1,221 +1,71 @@
 #include "course/records.h"
 
+#include <optional>
+#include <type_traits>
+
 #include "course/compact_json.h"
+#include "course/record_fields.h"
 #include "course/record_reader.h"
-#include "db/sqlite.h"
 
 namespace lumora {
 
-// ---- JSON readers ----
-
-Result<Project> read_project(const json& value) {
-  Project p;
-  RecordReader r(value, "Project", 6);
-  r.text("id", p.id);
-  r.text("name", p.name);
-  r.int64("createdAt", p.created_at);
-  r.int64("updatedAt", p.updated_at);
-  r.json_text("metadata", p.metadata);
-  r.json_text("h5pSettings", p.h5p_settings);
-  LUMORA_CHECK(r.finish());
-  return p;
-}
-
-Result<Page> read_page(const json& value) {
-  Page p;
-  RecordReader r(value, "Page", 7);
-  r.text("id", p.id);
-  r.text("projectId", p.project_id);
-  r.text("title", p.title);
-  r.int64("position", p.position);
-  r.optional_text("ref", p.ref);
-  r.optional_text("coverImage", p.cover_image);
-  r.json_text("settings", p.settings);
-  LUMORA_CHECK(r.finish());
-  return p;
-}
-
-Result<Subsection> read_subsection(const json& value) {
-  Subsection s;
-  RecordReader r(value, "Subsection", 6);
-  r.text("id", s.id);
-  r.text("pageId", s.page_id);
-  r.text("title", s.title);
-  r.int64("position", s.position);
-  r.optional_text("ref", s.ref);
-  r.json_text("settings", s.settings);
-  LUMORA_CHECK(r.finish());
-  return s;
-}
-
-Result<Block> read_block(const json& value) {
-  Block b;
-  RecordReader r(value, "Block", 12);
-  r.text_or("id", b.id, "");
-  r.text("pageId", b.page_id);
-  r.optional_text("subsectionId", b.subsection_id);
-  r.optional_text("parentId", b.parent_id);
-  r.optional_text("slot", b.slot);
-  r.text("componentKey", b.component_key);
-  r.optional_text("ref", b.ref);
-  r.int64("position", b.position);
-  r.json_text("props", b.props);
-  r.json_text("progression", b.progression);
-  r.optional_text("xapiOverride", b.xapi_override);
-  r.json_text("animation", b.animation);
-  LUMORA_CHECK(r.finish());
-  return b;
-}
-
-// ---- JSON writers ----
-
 namespace {
 
-// Writes `{"k":v,...}` one field at a time; a field's comma comes with the field.
-class ObjectWriter {
- public:
-  explicit ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
-  ~ObjectWriter() { out_ += '}'; }
-  ObjectWriter(const ObjectWriter&) = delete;
-  ObjectWriter& operator=(const ObjectWriter&) = delete;
-
-  void text(std::string_view key, std::string_view value) {
-    name(key);
-    append_json_string(out_, value);
-  }
-  void optional_text(std::string_view key, const std::optional<std::string>& value) {
-    name(key);
-    if (value) {
-      append_json_string(out_, *value);
+template <class Record>
+Result<Record> read_fields(const json& value) {
+  Record record;
+  RecordReader reader(value, RecordFields<Record>::name, field_count<Record>);
+  for_each_field<Record>([&](const auto& field) {
+    auto& member = record.*field.member;
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (std::is_same_v<Member, std::int64_t>) {
+      reader.int64(field.key, member);
+    } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
+      reader.optional_text(field.key, member);
+    } else if (field.kind == FieldKind::json_text) {
+      reader.json_text(field.key, member);
+    } else if (field.kind == FieldKind::text_or_empty) {
+      reader.text_or(field.key, member, "");
     } else {
-      out_ += "null";
+      reader.text(field.key, member);
     }
-  }
-  // `ref`: left out entirely when absent.
-  void omitted_when_absent(std::string_view key, const std::optional<std::string>& value) {
-    if (value) text(key, *value);
-  }
-  void integer(std::string_view key, std::int64_t value) {
-    name(key);
-    out_ += std::to_string(value);
-  }
-  void json_text(std::string_view key, std::string_view stored) {
-    name(key);
-    append_json_text_value(out_, stored);
-  }
+  });
+  LUMORA_CHECK(reader.finish());
+  return record;
+}
 
- private:
-  void name(std::string_view key) {
-    if (!first_) out_ += ',';
-    first_ = false;
-    out_ += '"';
-    out_ += key;  // keys are fixed ASCII names
-    out_ += "\":";
-  }
-  std::string& out_;
-  bool first_ = true;
-};
+template <class Record>
+void write_fields(std::string& out, const Record& record) {
+  JsonObjectWriter writer(out);
+  for_each_field<Record>([&](const auto& field) {
+    const auto& member = record.*field.member;
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (std::is_same_v<Member, std::int64_t>) {
+      writer.integer(field.key, member);
+    } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
+      if (member) {
+        append_json_string(writer.field(field.key), *member);
+      } else if (field.kind != FieldKind::ref) {
+        writer.field(field.key) += "null";
+      }
+    } else if (field.kind == FieldKind::json_text) {
+      append_json_text_value(writer.field(field.key), member);
+    } else {
+      append_json_string(writer.field(field.key), member);
+    }
+  });
+}
 
 }  // namespace
 
-void write_record(std::string& out, const Project& p) {
-  ObjectWriter w(out);
-  w.text("id", p.id);
-  w.text("name", p.name);
-  w.integer("createdAt", p.created_at);
-  w.integer("updatedAt", p.updated_at);
-  w.json_text("metadata", p.metadata);
-  w.json_text("h5pSettings", p.h5p_settings);
-}
+Result<Project> read_project(const json& value) { return read_fields<Project>(value); }
+Result<Page> read_page(const json& value) { return read_fields<Page>(value); }
+Result<Subsection> read_subsection(const json& value) { return read_fields<Subsection>(value); }
+Result<Block> read_block(const json& value) { return read_fields<Block>(value); }
 
-void write_record(std::string& out, const Page& p) {
-  ObjectWriter w(out);
-  w.text("id", p.id);
-  w.text("projectId", p.project_id);
-  w.text("title", p.title);
-  w.integer("position", p.position);
-  w.omitted_when_absent("ref", p.ref);
-  w.optional_text("coverImage", p.cover_image);
-  w.json_text("settings", p.settings);
-}
-
-void write_record(std::string& out, const Subsection& s) {
-  ObjectWriter w(out);
-  w.text("id", s.id);
-  w.text("pageId", s.page_id);
-  w.text("title", s.title);
-  w.integer("position", s.position);
-  w.omitted_when_absent("ref", s.ref);
-  w.json_text("settings", s.settings);
-}
-
-void write_record(std::string& out, const Block& b) {
-  ObjectWriter w(out);
-  w.text("id", b.id);
-  w.text("pageId", b.page_id);
-  w.optional_text("subsectionId", b.subsection_id);
-  w.optional_text("parentId", b.parent_id);
-  w.optional_text("slot", b.slot);
-  w.text("componentKey", b.component_key);
-  w.omitted_when_absent("ref", b.ref);
-  w.integer("position", b.position);
-  w.json_text("props", b.props);
-  w.json_text("progression", b.progression);
-  w.optional_text("xapiOverride", b.xapi_override);
-  w.json_text("animation", b.animation);
-}
-
-// ---- Row readers ----
-
-Result<Project> project_from_row(const db::Statement& row) {
-  Project p;
-  LUMORA_TRY(p.id, row.text("id"));
-  LUMORA_TRY(p.name, row.text("name"));
-  LUMORA_TRY(p.created_at, row.integer("created_at"));
-  LUMORA_TRY(p.updated_at, row.integer("updated_at"));
-  LUMORA_TRY(p.metadata, row.text("metadata"));
-  LUMORA_TRY(p.h5p_settings, row.text("h5p_settings"));
-  return p;
-}
-
-Result<Page> page_from_row(const db::Statement& row) {
-  Page p;
-  LUMORA_TRY(p.id, row.text("id"));
-  LUMORA_TRY(p.project_id, row.text("project_id"));
-  LUMORA_TRY(p.title, row.text("title"));
-  LUMORA_TRY(p.position, row.integer("position"));
-  LUMORA_TRY(p.ref, row.optional_text("ref"));
-  LUMORA_TRY(p.cover_image, row.optional_text("cover_image"));
-  LUMORA_TRY(p.settings, row.text("settings"));
-  return p;
-}
-
-Result<Subsection> subsection_from_row(const db::Statement& row) {
-  Subsection s;
-  LUMORA_TRY(s.id, row.text("id"));
-  LUMORA_TRY(s.page_id, row.text("page_id"));
-  LUMORA_TRY(s.title, row.text("title"));
-  LUMORA_TRY(s.position, row.integer("position"));
-  LUMORA_TRY(s.ref, row.optional_text("ref"));
-  LUMORA_TRY(s.settings, row.text("settings"));
-  return s;
-}
-
-Result<Block> block_from_row(const db::Statement& row) {
-  Block b;
-  LUMORA_TRY(b.id, row.text("id"));
-  LUMORA_TRY(b.page_id, row.text("page_id"));
-  LUMORA_TRY(b.subsection_id, row.optional_text("subsection_id"));
-  LUMORA_TRY(b.parent_id, row.optional_text("parent_id"));
-  LUMORA_TRY(b.slot, row.optional_text("slot"));
-  LUMORA_TRY(b.component_key, row.text("component_key"));
-  LUMORA_TRY(b.ref, row.optional_text("ref"));
-  LUMORA_TRY(b.position, row.integer("position"));
-  LUMORA_TRY(b.props, row.text("props"));
-  LUMORA_TRY(b.progression, row.text("progression"));
-  LUMORA_TRY(b.xapi_override, row.optional_text("xapi_override"));
-  LUMORA_TRY(b.animation, row.text("animation"));
-  return b;
-}
+void write_record(std::string& out, const Project& project) { write_fields(out, project); }
+void write_record(std::string& out, const Page& page) { write_fields(out, page); }
+void write_record(std::string& out, const Subsection& subsection) { write_fields(out, subsection); }
+void write_record(std::string& out, const Block& block) { write_fields(out, block); }
 
 }  // namespace lumora

@@ -1,7 +1,8 @@
 #pragma once
-// The four course records that carry rows through the whole back end, in their three
-// forms: read from a command's JSON argument, written as JSON for an answer (keys in
-// declaration order, compact), and read from a database row.
+// The four course records that carry rows through the whole back end, in their two JSON
+// forms: read from a command's JSON argument and written as JSON for an answer (keys in
+// declaration order, compact). Their rows are read in db/record_rows.h. Each record's
+// fields are described once, in course/record_fields.h, and every form is made from that.
 //
 // JSON-text fields (metadata, h5pSettings, settings, props, progression, animation) hold
 // the stored text; see course/json_text.h.
@@ -16,10 +17,6 @@
 #include "util/result.h"
 
 namespace lumora {
-
-namespace db {
-class Statement;
-}
 
 struct Project {
   std::string id;
@@ -76,11 +73,5 @@ void write_record(std::string& out, const Project& project);
 void write_record(std::string& out, const Page& page);
 void write_record(std::string& out, const Subsection& subsection);
 void write_record(std::string& out, const Block& block);
-
-// Row readers: columns by name; the error is the driver's column text.
-Result<Project> project_from_row(const db::Statement& row);
-Result<Page> page_from_row(const db::Statement& row);
-Result<Subsection> subsection_from_row(const db::Statement& row);
-Result<Block> block_from_row(const db::Statement& row);
 
 }  // namespace lumora

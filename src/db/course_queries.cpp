@@ -1,5 +1,7 @@
 #include "db/course_queries.h"
 
+#include "db/record_rows.h"
+
 namespace lumora::db {
 
 namespace {

@@ -1,4 +1,4 @@
-#include "course/project_import.h"
+#include "db/project_import.h"
 
 #include <string>
 #include <string_view>
@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "course/block_tree.h"
-#include "course/record_binds.h"
+#include "db/block_tree.h"
+#include "db/record_binds.h"
 
-namespace lumora {
+namespace lumora::db {
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string plain_insert(std::string_view replace_sql) {
 template <class Record>
 class RowWriter {
  public:
-  static Result<RowWriter> prepare(db::Connection& connection, const RowKind& kind) {
+  static Result<RowWriter> prepare(Connection& connection, const RowKind& kind) {
     LUMORA_TRY(auto first, connection.prepare(plain_insert(kind.replace_sql)));
     LUMORA_TRY(auto repeat, connection.prepare(kind.replace_sql));
     LUMORA_TRY(auto exists, connection.prepare(kind.exists_sql));
@@ -82,7 +82,7 @@ class RowWriter {
   }
 
  private:
-  RowWriter(std::string_view noun, db::Statement first, db::Statement repeat, db::Statement exists)
+  RowWriter(std::string_view noun, Statement first, Statement repeat, Statement exists)
       : noun_(noun), first_(std::move(first)), repeat_(std::move(repeat)), exists_(std::move(exists)) {}
 
   Result<bool> exists(std::string_view id) {
@@ -93,20 +93,20 @@ class RowWriter {
   }
 
   std::string_view noun_;
-  db::Statement first_;
-  db::Statement repeat_;
-  db::Statement exists_;
+  Statement first_;
+  Statement repeat_;
+  Statement exists_;
   std::unordered_set<std::string> written_;
 };
 
 template <class Record>
-Status write_all(db::Connection& connection, const RowKind& kind, const std::vector<Record>& records) {
+Status write_all(Connection& connection, const RowKind& kind, const std::vector<Record>& records) {
   LUMORA_TRY(auto writer, RowWriter<Record>::prepare(connection, kind));
   for (const auto& record : records) LUMORA_CHECK(writer.write(record));
   return {};
 }
 
-Status write_blocks(db::Connection& connection, const std::vector<Block>& blocks) {
+Status write_blocks(Connection& connection, const std::vector<Block>& blocks) {
   LUMORA_TRY(auto writer, RowWriter<Block>::prepare(connection, kBlocks));
   for (const auto& block : blocks) {
     if (!block.parent_id) LUMORA_CHECK(writer.write(block));
@@ -121,9 +121,9 @@ Status write_blocks(db::Connection& connection, const std::vector<Block>& blocks
 
 }  // namespace
 
-Status import_project_rows(db::Pool& pool, const ProjectImport& import) {
+Status import_project_rows(Pool& pool, const ProjectImport& import) {
   LUMORA_TRY(auto connection, pool.acquire());
-  LUMORA_TRY(auto transaction, db::Transaction::begin(*connection));
+  LUMORA_TRY(auto transaction, Transaction::begin(*connection));
   LUMORA_TRY(auto project, connection->prepare(kInsertProject));
   bind_row_columns(project, import.project);
   LUMORA_CHECK(project.run());
@@ -133,4 +133,4 @@ Status import_project_rows(db::Pool& pool, const ProjectImport& import) {
   return transaction.commit();
 }
 
-}  // namespace lumora
+}  // namespace lumora::db

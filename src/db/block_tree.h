@@ -12,13 +12,13 @@
 #include "db/sqlite.h"
 #include "util/result.h"
 
-namespace lumora {
+namespace lumora::db {
 
 // Refuses `parent_id` when it is `block_id` itself or lies below it in the tree as the
 // table holds it on `connection`. An absent parent, or one that names no block, passes
 // (the foreign key decides on the latter). Run it in the transaction that writes the
 // parent, so that no other writer changes the tree in between.
-Status check_parent_keeps_tree(db::Connection& connection, std::string_view block_id,
+Status check_parent_keeps_tree(Connection& connection, std::string_view block_id,
                                const std::optional<std::string>& parent_id);
 
-}  // namespace lumora
+}  // namespace lumora::db

@@ -14,9 +14,9 @@
 #include "db/pool.h"
 #include "util/result.h"
 
-namespace lumora {
+namespace lumora::db {
 
-Status reorder_rows(db::Pool& pool, std::string_view update_sql, std::string_view parent_id,
+Status reorder_rows(Pool& pool, std::string_view update_sql, std::string_view parent_id,
                     const std::vector<std::string>& ids);
 
-}  // namespace lumora
+}  // namespace lumora::db

@@ -1,10 +1,10 @@
-#include "course/block_tree.h"
+#include "db/block_tree.h"
 
 #include <unordered_set>
 
 #include <fmt/format.h>
 
-namespace lumora {
+namespace lumora::db {
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr std::string_view kParentOfBlock = "SELECT parent_id FROM blocks WHERE 
 
 }  // namespace
 
-Status check_parent_keeps_tree(db::Connection& connection, std::string_view block_id,
+Status check_parent_keeps_tree(Connection& connection, std::string_view block_id,
                                const std::optional<std::string>& parent_id) {
   std::unordered_set<std::string> passed;
   std::optional<std::string> current = parent_id;
@@ -29,4 +29,4 @@ Status check_parent_keeps_tree(db::Connection& connection, std::string_view bloc
   return {};
 }
 
-}  // namespace lumora
+}  // namespace lumora::db

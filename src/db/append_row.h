@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "course/record_binds.h"
 #include "db/pool.h"
+#include "db/record_binds.h"
 #include "util/result.h"
 
-namespace lumora {
+namespace lumora::db {
 
 // The position that a list's query value gives the new row: for a count it is the count
 // itself; for a highest position it is the one after (course/positions.h).
@@ -20,13 +20,13 @@ using PositionFromQuery = Result<std::int64_t> (*)(std::int64_t query_value);
 inline Result<std::int64_t> position_is_count(std::int64_t count) { return count; }
 
 // Runs `position_sql` with `keys` bound, sets record.position from its one integer through
-// `position_from`, and inserts the record with `insert_sql` (course/record_binds.h order).
+// `position_from`, and inserts the record with `insert_sql` (db/record_binds.h order).
 // On failure nothing is stored and `record` keeps whatever position was computed.
 template <class Record, class... Keys>
-Status append_row(db::Pool& pool, Record& record, std::string_view insert_sql, std::string_view position_sql,
+Status append_row(Pool& pool, Record& record, std::string_view insert_sql, std::string_view position_sql,
                   PositionFromQuery position_from, const Keys&... keys) {
   LUMORA_TRY(auto connection, pool.acquire());
-  LUMORA_TRY(auto transaction, db::Transaction::begin(*connection));
+  LUMORA_TRY(auto transaction, Transaction::begin(*connection));
   {
     LUMORA_TRY(auto query, connection->prepare(position_sql));
     query.bind_all(keys...);
@@ -40,4 +40,4 @@ Status append_row(db::Pool& pool, Record& record, std::string_view insert_sql, s
   return transaction.commit();
 }
 
-}  // namespace lumora
+}  // namespace lumora::db
