@@ -21,9 +21,11 @@
 #include <fmt/format.h>
 
 #include "bench_targets.h"
+#include "course/record_list_reader.h"
 #include "course/records.h"
 #include "db/project_import.h"
 #include "support/test_env.h"
+#include "util/json_scan.h"
 
 namespace lumora {
 namespace {
@@ -142,6 +144,21 @@ void BM_ImportProject_RowsOnly(benchmark::State& state) {
   for (auto _ : state) {
     drop_course(state);
     if (auto done = db::import_project_rows(*app().state().db, import); !done) bench::fail(state, done.error());
+  }
+}
+
+// The call's part alone: the three record lists read from their text, no database.
+void BM_ImportProject_ListsOnly(benchmark::State& state) {
+  const auto scanned = scan_json_object(course().args);
+  if (!scanned) return bench::fail(state, scanned.error());
+  std::map<std::string, std::string_view> lists;
+  for (const auto& member : scanned->members) lists[member.key] = member.value_text;
+  for (auto _ : state) {
+    auto pages = read_page_list(lists["pages"]);
+    auto subsections = read_subsection_list(lists["subsections"]);
+    auto blocks = read_block_list(lists["blocks"]);
+    if (!pages || !subsections || !blocks) return bench::fail(state, "a record list was refused");
+    benchmark::DoNotOptimize(blocks);
   }
 }
 
@@ -290,6 +307,7 @@ void BM_ReorderBlocks_BareSqlite(benchmark::State& state) {
 
 BENCHMARK(BM_ImportProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportProject_RowsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportProject_ListsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportProject_BareSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListBlocks)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListBlocks_BareSqlite)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

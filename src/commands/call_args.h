@@ -51,26 +51,18 @@ class CallArgs {
     return record;
   }
 
-  // A JSON array of records, each read by `reader` in array order; the first refusal is
-  // wrapped as the argument's error. The elements are parsed one at a time, so a long list
-  // never exists as one JSON tree.
+  // A JSON array of records, read from the array's text by `list_reader` (which answers the
+  // records or the first refusal's text); the refusal is wrapped as the argument's error.
   template <class Record>
-  Result<std::vector<Record>> record_list(std::string_view key, Result<Record> (*reader)(const json&)) const {
+  Result<std::vector<Record>> record_list(std::string_view key,
+                                          Result<std::vector<Record>> (*list_reader)(std::string_view)) const {
     LUMORA_TRY(const std::string_view text, value_text(key));
     if (!text.starts_with('[')) {
       LUMORA_TRY(const json value, value_of(key));
       return fail(argument_error(key, invalid_type(value, "a sequence")));
     }
-    const auto elements = json_array_elements(text);
-    std::vector<Record> records;
-    records.reserve(elements.size());
-    for (const auto element : elements) {
-      auto value = parse_json(element);
-      if (!value) return fail(argument_error(key, value.error()));
-      auto record = reader(*value);
-      if (!record) return fail(argument_error(key, record.error()));
-      records.push_back(std::move(*record));
-    }
+    auto records = list_reader(text);
+    if (!records) return fail(argument_error(key, records.error()));
     return records;
   }
 

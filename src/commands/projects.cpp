@@ -1,6 +1,7 @@
 #include "commands/projects.h"
 
 #include "course/project_import.h"
+#include "course/record_list_reader.h"
 #include "course/records.h"
 #include "db/course_queries.h"
 #include "db/project_import.h"
@@ -78,9 +79,9 @@ Result<Reply> delete_project(CommandContext& call) {
 Result<Reply> import_project(CommandContext& call) {
   ProjectImport import;
   LUMORA_TRY(import.project, call.args.record("project", &read_project));
-  LUMORA_TRY(import.pages, call.args.record_list("pages", &read_page));
-  LUMORA_TRY(import.subsections, call.args.record_list("subsections", &read_subsection));
-  LUMORA_TRY(import.blocks, call.args.record_list("blocks", &read_block));
+  LUMORA_TRY(import.pages, call.args.record_list("pages", &read_page_list));
+  LUMORA_TRY(import.subsections, call.args.record_list("subsections", &read_subsection_list));
+  LUMORA_TRY(import.blocks, call.args.record_list("blocks", &read_block_list));
   LUMORA_CHECK(db::import_project_rows(*call.state.db, import));
   return Reply::null();
 }
