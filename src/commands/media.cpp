@@ -1,8 +1,6 @@
 #include "commands/media.h"
 
-#include "db/course_queries.h"
 #include "db/media_queries.h"
-#include "db/run_statement.h"
 #include "media/content_hash.h"
 #include "media/file_io.h"
 #include "media/media_store.h"
@@ -16,19 +14,13 @@
 namespace lumora::commands {
 
 Result<Reply> list_media(CommandContext& call) {
-  LUMORA_TRY(auto connection, call.state.db->acquire());
-  LUMORA_TRY(auto statement, connection->prepare("SELECT * FROM media ORDER BY created_at DESC"));
-  LUMORA_TRY(auto items, db::rows_json(statement, &db::media_from_row));
+  LUMORA_TRY(auto items, db::list_media_json(*call.state.db));
   return Reply::from_json_text(std::move(items));
 }
 
 Result<Reply> list_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  LUMORA_TRY(auto connection, call.state.db->acquire());
-  LUMORA_TRY(auto items, db::fetch_rows_json(*connection,
-                                               "SELECT m.* FROM media m JOIN project_media pm ON pm.media_id = m.id "
-                                               "WHERE pm.project_id = ? ORDER BY pm.added_at DESC",
-                                               project_id, &db::media_from_row));
+  LUMORA_TRY(auto items, db::list_project_media_json(*call.state.db, project_id));
   return Reply::from_json_text(std::move(items));
 }
 
@@ -71,7 +63,7 @@ Result<Reply> get_media_data_url(CommandContext& call) {
 Result<Reply> set_media_external_url(CommandContext& call) {
   LUMORA_TRY(const auto id, call.args.text("id"));
   LUMORA_TRY(const auto url, call.args.optional_text("url"));
-  LUMORA_CHECK(db::run_statement(*call.state.db, "UPDATE media SET external_url = ? WHERE id = ?", url, id));
+  LUMORA_CHECK(db::set_media_external_url(*call.state.db, id, url));
   return Reply::null();
 }
 
@@ -84,17 +76,14 @@ Result<Reply> delete_media(CommandContext& call) {
 Result<Reply> add_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(const auto media_id, call.args.text("mediaId"));
-  LUMORA_CHECK(db::run_statement(
-      *call.state.db, "INSERT OR IGNORE INTO project_media (project_id, media_id, added_at) VALUES (?, ?, ?)",
-      project_id, media_id, now_ms()));
+  LUMORA_CHECK(db::add_project_media(*call.state.db, project_id, media_id, now_ms()));
   return Reply::null();
 }
 
 Result<Reply> remove_project_media(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
   LUMORA_TRY(const auto media_id, call.args.text("mediaId"));
-  LUMORA_CHECK(db::run_statement(*call.state.db, "DELETE FROM project_media WHERE project_id = ? AND media_id = ?",
-                                 project_id, media_id));
+  LUMORA_CHECK(db::remove_project_media(*call.state.db, project_id, media_id));
   return Reply::null();
 }
 
@@ -106,7 +95,7 @@ Result<Reply> set_media_folder(CommandContext& call) {
     const std::string_view name = trim_unicode_space(*folder);
     if (!name.empty()) trimmed = std::string(name);
   }
-  LUMORA_CHECK(db::run_statement(*call.state.db, "UPDATE media SET folder = ? WHERE id = ?", trimmed, id));
+  LUMORA_CHECK(db::set_media_folder(*call.state.db, id, trimmed));
   return Reply::null();
 }
 

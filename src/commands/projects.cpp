@@ -5,25 +5,13 @@
 #include "course/records.h"
 #include "db/course_queries.h"
 #include "db/project_import.h"
-#include "db/record_binds.h"
-#include "db/record_rows.h"
-#include "db/run_statement.h"
+#include "db/projects.h"
 #include "util/clock.h"
 #include "util/uuid.h"
 
 namespace lumora::commands {
 
 namespace {
-
-constexpr std::string_view kProjectsByRecency = "SELECT * FROM projects ORDER BY updated_at DESC";
-constexpr std::string_view kInsertProject =
-    "INSERT INTO projects (id, name, created_at, updated_at, metadata, h5p_settings)\n"
-    "             VALUES (?, ?, ?, ?, ?, ?)";
-constexpr std::string_view kUpdateProject =
-    "UPDATE projects SET name=?, updated_at=?, metadata=?, h5p_settings=? WHERE id=?";
-constexpr std::string_view kDeleteProject = "DELETE FROM projects WHERE id = ?";
-// The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
-static_assert(kInsertProject.size() == 118);
 
 // The settings a new project starts with, stored exactly as written here.
 constexpr std::string_view kNewProjectMetadata = R"({"author":"","description":"","moodleVersion":"4.4"})";
@@ -33,9 +21,7 @@ constexpr std::string_view kNewProjectH5pSettings =
 }  // namespace
 
 Result<Reply> list_projects(CommandContext& call) {
-  LUMORA_TRY(auto connection, call.state.db->acquire());
-  LUMORA_TRY(auto statement, connection->prepare(kProjectsByRecency));
-  LUMORA_TRY(auto projects, db::rows_json(statement, &db::project_from_row));
+  LUMORA_TRY(auto projects, db::list_projects_json(*call.state.db));
   return Reply::from_json_text(std::move(projects));
 }
 
@@ -48,11 +34,7 @@ Result<Reply> create_project(CommandContext& call) {
   project.updated_at = project.created_at;
   project.metadata = kNewProjectMetadata;
   project.h5p_settings = kNewProjectH5pSettings;
-
-  LUMORA_TRY(auto connection, call.state.db->acquire());
-  LUMORA_TRY(auto statement, connection->prepare(kInsertProject));
-  db::bind_row_columns(statement, project);
-  LUMORA_CHECK(statement.run());
+  LUMORA_CHECK(db::insert_project(*call.state.db, project));
   return Reply::from_json_text(record_json(project));
 }
 
@@ -65,14 +47,13 @@ Result<Reply> open_project(CommandContext& call) {
 
 Result<Reply> update_project(CommandContext& call) {
   LUMORA_TRY(const auto project, call.args.record("project", &read_project));
-  LUMORA_CHECK(db::run_statement(*call.state.db, kUpdateProject, project.name, now_seconds(), project.metadata,
-                                 project.h5p_settings, project.id));
+  LUMORA_CHECK(db::update_project(*call.state.db, project, now_seconds()));
   return Reply::null();
 }
 
 Result<Reply> delete_project(CommandContext& call) {
   LUMORA_TRY(const auto project_id, call.args.text("projectId"));
-  LUMORA_CHECK(db::run_statement(*call.state.db, kDeleteProject, project_id));
+  LUMORA_CHECK(db::delete_project(*call.state.db, project_id));
   return Reply::null();
 }
 

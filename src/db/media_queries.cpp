@@ -1,5 +1,8 @@
 #include "db/media_queries.h"
 
+#include "db/course_queries.h"
+#include "db/run_statement.h"
+
 namespace lumora::db {
 
 namespace {
@@ -53,6 +56,38 @@ Status delete_media(Pool& pool, std::string_view id) {
   LUMORA_TRY(auto statement, connection->prepare("DELETE FROM media WHERE id = ?"));
   statement.bind_all(id);
   return statement.run();
+}
+
+Result<std::string> list_media_json(Pool& pool) {
+  LUMORA_TRY(auto connection, pool.acquire());
+  LUMORA_TRY(auto statement, connection->prepare("SELECT * FROM media ORDER BY created_at DESC"));
+  return rows_json(statement, &media_from_row);
+}
+
+Result<std::string> list_project_media_json(Pool& pool, std::string_view project_id) {
+  LUMORA_TRY(auto connection, pool.acquire());
+  return fetch_rows_json(*connection,
+                         "SELECT m.* FROM media m JOIN project_media pm ON pm.media_id = m.id "
+                         "WHERE pm.project_id = ? ORDER BY pm.added_at DESC",
+                         project_id, &media_from_row);
+}
+
+Status set_media_external_url(Pool& pool, std::string_view id, const std::optional<std::string>& url) {
+  return run_statement(pool, "UPDATE media SET external_url = ? WHERE id = ?", url, id);
+}
+
+Status set_media_folder(Pool& pool, std::string_view id, const std::optional<std::string>& folder) {
+  return run_statement(pool, "UPDATE media SET folder = ? WHERE id = ?", folder, id);
+}
+
+Status add_project_media(Pool& pool, std::string_view project_id, std::string_view media_id,
+                         std::int64_t added_at_ms) {
+  return run_statement(pool, "INSERT OR IGNORE INTO project_media (project_id, media_id, added_at) VALUES (?, ?, ?)",
+                       project_id, media_id, added_at_ms);
+}
+
+Status remove_project_media(Pool& pool, std::string_view project_id, std::string_view media_id) {
+  return run_statement(pool, "DELETE FROM project_media WHERE project_id = ? AND media_id = ?", project_id, media_id);
 }
 
 }  // namespace lumora::db

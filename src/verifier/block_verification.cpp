@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
+#include "db/build_cache.h"
 #include "util/clock.h"
 #include "verifier/props_validation.h"
 #include "verifier/script_rules.h"
 
 namespace lumora::verifier {
-
-namespace {
-
-constexpr std::string_view kUpsertBuildCache =
-    "INSERT INTO build_cache (project_id, built_at, output_path, verification_passed, content_hash)\n"
-    "             VALUES (?, ?, ?, ?, ?)\n"
-    "             ON CONFLICT(project_id) DO UPDATE SET\n"
-    "               built_at=excluded.built_at,\n"
-    "               output_path=excluded.output_path,\n"
-    "               verification_passed=excluded.verification_passed,\n"
-    "               content_hash=excluded.content_hash";
-
-}  // namespace
 
 BlockVerification verify_block(const Block& block) {
   BlockVerification verification;
@@ -43,10 +31,7 @@ bool all_passed(const std::vector<BlockVerification>& verifications) {
 }
 
 Status record_verification(db::Pool& pool, std::string_view project_id, bool passed) {
-  LUMORA_TRY(auto connection, pool.acquire());
-  LUMORA_TRY(auto statement, connection->prepare(kUpsertBuildCache));
-  statement.bind_all(project_id, now_seconds(), std::string_view(), std::int64_t{passed ? 1 : 0}, std::string_view());
-  return statement.run();
+  return db::upsert_build_cache(pool, project_id, now_seconds(), passed);
 }
 
 }  // namespace lumora::verifier
