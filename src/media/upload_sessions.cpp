@@ -94,9 +94,4 @@ void UploadSessions::abort(std::string_view upload_id) {
   if (!node.empty()) remove_file_quietly(node.mapped().temp_path);
 }
 
-std::size_t UploadSessions::open_count() {
-  std::lock_guard lock(mutex_);
-  return sessions_.size();
-}
-
 }  // namespace lumora

@@ -56,7 +56,6 @@ class UploadSessions {
   // Takes the session out and removes its spool file; an unknown id is no error.
   void abort(std::string_view upload_id);
 
-  std::size_t open_count();
 
  private:
   struct Session {

@@ -25,6 +25,7 @@
 #include "app/init_app_state.h"
 #include "app/logging.h"
 #include "commands/dispatch.h"
+#include "support/base64_decode.h"
 #include "support/scripted_host.h"
 #include "util/base64.h"
 #include "util/json.h"
