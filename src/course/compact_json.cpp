@@ -4,6 +4,7 @@
 
 #include "course/json_text.h"
 #include "util/json.h"
+#include "util/plain_ascii.h"
 #include "util/utf8.h"
 
 namespace lumora {
@@ -18,8 +19,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // A string whose JSON literal is the quoted text itself: valid UTF-8, no quote, backslash
 // or control character.
 bool needs_no_escape(std::string_view text) {
+  const std::size_t plain = end_of_plain_ascii(text);
+  if (plain == text.size()) return true;
   bool ascii = true;
-  for (const char c : text) {
+  for (const char c : text.substr(plain)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || c == '"' || c == '\\') return false;
     ascii &= byte < 0x80;
@@ -86,6 +89,7 @@ class CompactCheck {
     const std::size_t start = pos_;
     bool ascii = true;
     while (true) {
+      pos_ = end_of_plain_ascii(text_, pos_);
       if (pos_ >= text_.size()) return false;
       const auto byte = static_cast<unsigned char>(text_[pos_]);
       if (byte == '"') break;

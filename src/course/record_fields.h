@@ -5,6 +5,7 @@
 // (db/record_rows.cpp) and the binder (db/record_binds.cpp) are all made from it, so a new
 // field is one line here (with the schema and its migration).
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <tuple>
@@ -24,6 +25,7 @@ enum class FieldKind {
 
 template <class Record, class Member>
 struct Field {
+  using member_type = Member;
   std::string_view key;
   std::string_view column;
   int column_place;  // 1-based, in the column list of db/record_binds.h
@@ -105,5 +107,24 @@ template <class Record, class Visit>
 constexpr void for_each_field(Visit&& visit) {
   std::apply([&](const auto&... fields) { (visit(fields), ...); }, RecordFields<Record>::fields);
 }
+
+// The column places of a record are 1 to its field count, each once: the binder fills every
+// "?" of a whole-row statement and the row writer keeps one column index per place.
+template <class Record>
+constexpr bool column_places_are_complete() {
+  std::array<bool, field_count<Record>> seen{};
+  bool complete = true;
+  for_each_field<Record>([&](const auto& field) {
+    const auto place = static_cast<std::size_t>(field.column_place);
+    if (place < 1 || place > seen.size() || seen[place - 1]) {
+      complete = false;
+    } else {
+      seen[place - 1] = true;
+    }
+  });
+  return complete;
+}
+static_assert(column_places_are_complete<Project>() && column_places_are_complete<Page>() &&
+              column_places_are_complete<Subsection>() && column_places_are_complete<Block>());
 
 }  // namespace lumora

@@ -3,9 +3,9 @@
 #include <optional>
 #include <type_traits>
 
-#include "course/compact_json.h"
 #include "course/record_fields.h"
 #include "course/record_reader.h"
+#include "course/record_writer.h"
 
 namespace lumora {
 
@@ -34,26 +34,29 @@ Result<Record> read_fields(const json& value) {
   return record;
 }
 
+// The record as the writer's source of field values.
+template <class Record>
+struct MemberSource {
+  const Record& record;
+  template <class Field>
+  std::int64_t integer(const Field& field) const {
+    return record.*field.member;
+  }
+  template <class Field>
+  std::string_view text(const Field& field) const {
+    return record.*field.member;
+  }
+  template <class Field>
+  std::optional<std::string_view> optional_text(const Field& field) const {
+    const std::optional<std::string>& value = record.*field.member;
+    if (!value) return std::nullopt;
+    return std::string_view(*value);
+  }
+};
+
 template <class Record>
 void write_fields(std::string& out, const Record& record) {
-  JsonObjectWriter writer(out);
-  for_each_field<Record>([&](const auto& field) {
-    const auto& member = record.*field.member;
-    using Member = std::remove_cvref_t<decltype(member)>;
-    if constexpr (std::is_same_v<Member, std::int64_t>) {
-      writer.integer(field.key, member);
-    } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
-      if (member) {
-        append_json_string(writer.field(field.key), *member);
-      } else if (field.kind != FieldKind::ref) {
-        writer.field(field.key) += "null";
-      }
-    } else if (field.kind == FieldKind::json_text) {
-      append_json_text_value(writer.field(field.key), member);
-    } else {
-      append_json_string(writer.field(field.key), member);
-    }
-  });
+  write_record_fields<Record>(out, MemberSource<Record>{record});
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ static_assert(kHighestNestedPosition.size() == 118 && kHighestTopLevelPosition.s
 
 Result<std::string> list_blocks_json(Pool& pool, std::string_view page_id) {
   LUMORA_TRY(auto connection, pool.acquire());
-  return fetch_rows_json(*connection, kBlocksOfPage, page_id, &block_from_row);
+  return fetch_rows_json<Block>(*connection, kBlocksOfPage, page_id);
 }
 
 Status insert_block(Pool& pool, Block& block) {

@@ -40,12 +40,12 @@ Result<std::vector<Subsection>> fetch_subsections(Pool& pool, std::string_view p
 
 Result<std::string> pages_json(Pool& pool, std::string_view project_id) {
   LUMORA_TRY(auto connection, pool.acquire());
-  return fetch_rows_json(*connection, kPagesOfProject, project_id, &page_from_row);
+  return fetch_rows_json<Page>(*connection, kPagesOfProject, project_id);
 }
 
 Result<std::string> subsections_json(Pool& pool, std::string_view page_id) {
   LUMORA_TRY(auto connection, pool.acquire());
-  return fetch_rows_json(*connection, kSubsectionsOfPage, page_id, &subsection_from_row);
+  return fetch_rows_json<Subsection>(*connection, kSubsectionsOfPage, page_id);
 }
 
 Result<std::vector<Block>> fetch_project_blocks(Pool& pool, std::string_view project_id) {

@@ -12,6 +12,7 @@
 
 #include "course/records.h"
 #include "db/pool.h"
+#include "db/record_rows.h"
 #include "util/huge_pages.h"
 #include "util/result.h"
 
@@ -39,13 +40,13 @@ Result<std::vector<Record>> read_rows(Statement& statement, Result<Record> (*rea
 }
 
 // Steps a prepared (and bound) statement to its end and answers the JSON array of its rows
-// ("[]" for none), each read by `reader` and appended by its record writer at once: no list
-// of records is kept. Fresh memory is what a long answer costs most (it is mapped page by
+// ("[]" for none), each appended by `write_row(out, statement)`, a Status: no list of
+// records is kept. Fresh memory is what a long answer costs most (it is mapped page by
 // page), so the array is written into this thread's scratch text, which stays mapped from
 // call to call, and copied once into an answer of its exact size; an answer too large to
 // keep scratch for grows in huge pages and is handed over whole.
-template <class Record>
-Result<std::string> rows_json(Statement& statement, Result<Record> (*reader)(const Statement&)) {
+template <class WriteRow>
+Result<std::string> rows_json(Statement& statement, WriteRow&& write_row) {
   constexpr std::size_t kScratchKept = std::size_t{8} << 20;
   constexpr std::size_t kRowRoom = std::size_t{64} << 10;
   thread_local std::string scratch;
@@ -53,14 +54,30 @@ Result<std::string> rows_json(Statement& statement, Result<Record> (*reader)(con
   while (true) {
     LUMORA_TRY(const bool row, statement.step());
     if (!row) break;
-    LUMORA_TRY(const auto record, reader(statement));
     if (scratch.capacity() - scratch.size() < kRowRoom) reserve_in_huge_pages(scratch, 2 * scratch.capacity() + kRowRoom);
     if (scratch.size() > 1) scratch += ',';
-    write_record(scratch, record);
+    LUMORA_CHECK(write_row(scratch, statement));
   }
   scratch += ']';
   if (scratch.capacity() > kScratchKept) return std::exchange(scratch, std::string());
   return std::string(scratch);
+}
+
+// The rows of a course record (Project, Page, Subsection, Block), written straight from
+// their columns (RowJsonWriter).
+template <class Record>
+Result<std::string> rows_json(Statement& statement) {
+  return rows_json(statement, RowJsonWriter<Record>());
+}
+
+// The rows of another record, each read by `reader` and written by its write_record.
+template <class Record>
+Result<std::string> rows_json(Statement& statement, Result<Record> (*reader)(const Statement&)) {
+  return rows_json(statement, [reader](std::string& out, const Statement& row) -> Status {
+    LUMORA_TRY(const auto record, reader(row));
+    write_record(out, record);
+    return {};
+  });
 }
 
 // A project's pages and a page's subsections as the JSON arrays that the list commands
@@ -78,7 +95,14 @@ Result<std::vector<Record>> fetch_rows(Connection& connection, std::string_view 
   return read_rows(statement, reader);
 }
 
-// As fetch_rows, answering the JSON array of the rows (rows_json).
+// As fetch_rows, answering the JSON array of the rows (rows_json): a course record's rows
+// straight from their columns, another record's through `reader`.
+template <class Record>
+Result<std::string> fetch_rows_json(Connection& connection, std::string_view sql, std::string_view id) {
+  LUMORA_TRY(auto statement, connection.prepare(sql));
+  statement.bind(1, id);
+  return rows_json<Record>(statement);
+}
 template <class Record>
 Result<std::string> fetch_rows_json(Connection& connection, std::string_view sql, std::string_view id,
                                     Result<Record> (*reader)(const Statement&)) {

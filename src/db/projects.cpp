@@ -24,7 +24,7 @@ static_assert(kInsertProject.size() == 118);
 Result<std::string> list_projects_json(Pool& pool) {
   LUMORA_TRY(auto connection, pool.acquire());
   LUMORA_TRY(auto statement, connection->prepare(kProjectsByRecency));
-  return rows_json(statement, &project_from_row);
+  return rows_json<Project>(statement);
 }
 
 Status insert_project(Pool& pool, const Project& project) {

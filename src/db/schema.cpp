@@ -4,6 +4,9 @@
 
 namespace lumora::db {
 
+// The last index lets a page's blocks be read in position order straight from the index:
+// with `idx_blocks_page` alone SQLite sorts every row of the page, and that sort grows faster
+// than the page. Equal positions still come in insertion (rowid) order, as they did from the sort.
 const std::string_view kSchemaBatch = R"sql(
 PRAGMA foreign_keys = ON;
 PRAGMA journal_mode = WAL;
@@ -94,7 +97,8 @@ CREATE TABLE IF NOT EXISTS project_media (
   added_at INTEGER NOT NULL,
   PRIMARY KEY (project_id, media_id)
 );
-CREATE INDEX IF NOT EXISTS idx_project_media ON project_media(project_id)
+CREATE INDEX IF NOT EXISTS idx_project_media ON project_media(project_id);
+CREATE INDEX IF NOT EXISTS idx_blocks_page_position ON blocks(page_id, position)
 )sql";
 
 namespace {

@@ -124,11 +124,21 @@ Result<int> Statement::column_index(std::string_view column) const {
   return fail(fmt::format("no column found for name: {}", column));
 }
 
+Status Statement::expect_text_at(int index, std::string_view column) const {
+  const int type = sqlite3_column_type(handle_, index);
+  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return fail(decode_error(column, "TEXT", type));
+  return {};
+}
+
+Status Statement::expect_integer_at(int index, std::string_view column) const {
+  const int type = sqlite3_column_type(handle_, index);
+  if (type != SQLITE_INTEGER) return fail(decode_error(column, "INTEGER", type));
+  return {};
+}
+
 Result<std::string> Statement::text(std::string_view column) const {
   LUMORA_TRY(const int index, column_index(column));
-  const int type = sqlite3_column_type(handle_, index);
-  if (type != SQLITE_TEXT && type != SQLITE_BLOB)
-    return fail(decode_error(column, "TEXT", type));
+  LUMORA_CHECK(expect_text_at(index, column));
   return text_at(index);
 }
 
@@ -141,18 +151,18 @@ Result<std::optional<std::string>> Statement::optional_text(std::string_view col
 
 Result<std::int64_t> Statement::integer(std::string_view column) const {
   LUMORA_TRY(const int index, column_index(column));
-  const int type = sqlite3_column_type(handle_, index);
-  if (type != SQLITE_INTEGER)
-    return fail(decode_error(column, "INTEGER", type));
+  LUMORA_CHECK(expect_integer_at(index, column));
   return integer_at(index);
 }
 
 std::int64_t Statement::integer_at(int index) const { return sqlite3_column_int64(handle_, index); }
 
-std::string Statement::text_at(int index) const {
+std::string Statement::text_at(int index) const { return std::string(text_view_at(index)); }
+
+std::string_view Statement::text_view_at(int index) const {
   const auto* data = static_cast<const char*>(sqlite3_column_blob(handle_, index));
   const int size = sqlite3_column_bytes(handle_, index);
-  return data != nullptr ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+  return data != nullptr ? std::string_view(data, static_cast<std::size_t>(size)) : std::string_view();
 }
 
 bool Statement::is_null_at(int index) const { return sqlite3_column_type(handle_, index) == SQLITE_NULL; }

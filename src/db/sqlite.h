@@ -74,10 +74,17 @@ class Statement {
   bool is_null_at(int index) const;
   int column_count() const;
 
+  // Access by index for readers that look each column up once per statement: the index of
+  // a named column, the checks of the named accessors, and a view of the column's bytes
+  // that lasts until the next step.
+  Result<int> column_index(std::string_view column) const;
+  Status expect_text_at(int index, std::string_view column) const;
+  Status expect_integer_at(int index, std::string_view column) const;
+  std::string_view text_view_at(int index) const;
+
  private:
   friend class Connection;
   Statement(sqlite3_stmt* handle, sqlite3* db) : handle_(handle), db_(db) {}
-  Result<int> column_index(std::string_view column) const;
 
   sqlite3_stmt* handle_ = nullptr;
   sqlite3* db_ = nullptr;

@@ -67,6 +67,23 @@ TEST_F(BlockCommands, PositionsFollowTheSiblingSets) {
   EXPECT_EQ(position_of({{"parentId", container}, {"slot", "left"}}), 0);
 }
 
+TEST_F(BlockCommands, ListIsInPositionOrderWithEqualPositionsInTheOrderStored) {
+  // Sibling sets share a page, so equal positions are common: top level, a subsection, nested.
+  std::vector<std::string> stored;
+  for (const json& fields : {json::object(), json{{"subsectionId", subsection}}, json::object()})
+    stored.push_back(new_block(page, fields)["id"].get<std::string>());
+  stored.push_back(new_block(page, {{"parentId", stored[0]}})["id"].get<std::string>());
+  sql("UPDATE blocks SET position = 5 WHERE id = '" + stored[0] + "'");
+  const std::vector<std::string> expected{stored[1], stored[3], stored[2], stored[0]};  // 0, 0, 1, 5
+  std::vector<std::string> listed;
+  for (const auto& block : app.ok("list_blocks", json{{"pageId", page}}.dump())) listed.push_back(block["id"]);
+  EXPECT_EQ(listed, expected);
+  // The order comes from an index, not from sorting the page's rows.
+  EXPECT_EQ(rows("EXPLAIN QUERY PLAN SELECT * FROM blocks WHERE page_id = 'p' ORDER BY position ASC")
+                .find("TEMP B-TREE"),
+            std::string::npos);
+}
+
 TEST_F(BlockCommands, CreateStoresNothingWhenItCannotBePlaced) {
   EXPECT_EQ(app.error("create_block", json{{"block", {{"pageId", page}, {"componentKey", "k"}, {"position", 0},
                                                       {"parentId", "nope"}}}}

@@ -37,7 +37,8 @@ TEST(Schema, FreshDatabaseHasEveryTableIndexAndPragma) {
                                    "build_cache", "media", "project_media"}));
   EXPECT_EQ(schema_objects(**c, "index"),
             (std::set<std::string>{"idx_pages_project", "idx_blocks_page", "idx_blocks_sub", "idx_blocks_parent",
-                                   "idx_subs_page", "idx_assets_project", "idx_media_hash", "idx_project_media"}));
+                                   "idx_subs_page", "idx_assets_project", "idx_media_hash", "idx_project_media",
+                                   "idx_blocks_page_position"}));
   EXPECT_EQ(column_names(**c, "blocks"),
             (std::vector<std::string>{"id", "page_id", "subsection_id", "parent_id", "slot", "component_key",
                                       "position", "ref", "props", "progression", "xapi_override", "animation"}));
