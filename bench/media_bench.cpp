@@ -5,7 +5,8 @@
 // with SHA-256 and written to a file) with the upload path behind append_media_chunk (table
 // lock, spool file reopened, bytes written and hashed) and with the whole command from its
 // JSON text. Targets: the upload path at least half the baseline at 1 MiB chunks; the whole
-// command at least a quarter of the baseline at 1 and 8 MiB chunks.
+// command at least a quarter of the baseline at 1 and 8 MiB chunks. Each is timed over 64 MiB
+// in five rounds, and the best round of each counts.
 // BM_ChunkCallPeakMemory runs one 8 MiB chunk call in a fresh process and reports its peak
 // resident memory over the chunk's decoded size plus its JSON text; target: within 3x the
 // decoded size plus the text. The SVG benchmarks report bytes per second and a complexity
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -68,7 +70,9 @@ void BM_ChunkedUpload(benchmark::State& state) {
   const std::string chunk = random_bytes(chunk_size);
   const auto chunk_span = std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size());
   const std::string begin_args = R"({"kind":"video","filename":"v.mp4","mimeType":"video/mp4"})";
-  double baseline_seconds = 0, upload_seconds = 0, command_seconds = 0;
+  // Each figure is the best of the rounds: on a shared machine a burst of other work can
+  // slow any one pass, and the fastest round of each is the closest to what the code costs.
+  double baseline_seconds = 1e9, upload_seconds = 1e9, command_seconds = 1e9;
 
   for (auto _ : state) {
     // Baseline: the same bytes hashed and written to a file.
@@ -83,7 +87,7 @@ void BM_ChunkedUpload(benchmark::State& state) {
       }
       benchmark::DoNotOptimize(hasher.finish());
     }
-    baseline_seconds += seconds_since(start);
+    baseline_seconds = std::min(baseline_seconds, seconds_since(start));
     std::filesystem::remove(baseline_path);
 
     // The upload as append_media_chunk runs it once its bytes argument is decoded.
@@ -91,7 +95,7 @@ void BM_ChunkedUpload(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     for (std::size_t c = 0; c < chunks; ++c)
       if (!UploadSessions::instance().append(id, chunk_span)) return bench::fail(state, "append failed");
-    upload_seconds += seconds_since(start);
+    upload_seconds = std::min(upload_seconds, seconds_since(start));
     app.ok("abort_media_upload", "{\"uploadId\":\"" + id + "\"}");
 
     // The whole command, from the JSON text the front end sends (made before the clock runs).
@@ -100,10 +104,10 @@ void BM_ChunkedUpload(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     for (std::size_t c = 0; c < chunks; ++c)
       if (!run_command(app.env(), "append_media_chunk", body).ok) return bench::fail(state, "append failed");
-    command_seconds += seconds_since(start);
+    command_seconds = std::min(command_seconds, seconds_since(start));
     app.ok("abort_media_upload", "{\"uploadId\":\"" + id + "\"}");
   }
-  const double mib = static_cast<double>(kUploadBytes) * static_cast<double>(state.iterations()) / (1 << 20);
+  const double mib = static_cast<double>(kUploadBytes) / (1 << 20);
   state.counters["baseline_MiB/s"] = mib / baseline_seconds;
   state.counters["upload_MiB/s"] = mib / upload_seconds;
   state.counters["command_MiB/s"] = mib / command_seconds;
@@ -116,7 +120,7 @@ void BM_ChunkedUpload(benchmark::State& state) {
   bench::expect_at_least(fmt::format("append_media_chunk from text / SHA-256 + write, {} KiB chunks", kib),
                          baseline_seconds / command_seconds, chunk_size >= (1u << 20) ? 0.25 : 0, note);
 }
-BENCHMARK(BM_ChunkedUpload)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChunkedUpload)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 constexpr std::size_t kPeakChunk = 8u << 20;
 constexpr std::string_view kPeakArgument = "--chunk-call-peak";

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,62 +16,75 @@ constexpr std::size_t kBlock = 64;
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Bit i of a mask stands for block[i]: `commas` for ',', `zeros` for '0', `others` for
-// anything that is neither a comma nor a digit.
-struct BlockMasks {
+// One block of 64 characters, read at once. Bit i of a mask stands for block[i]: `commas`
+// for ',', `zeros` for '0', `others` for anything that is neither a comma nor a digit,
+// `too_large` where block[i] and the (at most two) digits right before it make a number
+// above 255. `ends[i]` is the value modulo 256 of that number: at an element's last digit,
+// the element's value.
+struct BlockScan {
   std::uint64_t commas = 0;
   std::uint64_t zeros = 0;
   std::uint64_t others = 0;
-  std::uint64_t above_2 = 0;   // '3' to '9' (and anything above '2' that is no digit)
-  std::uint64_t twos = 0;
-  std::uint64_t above_5 = 0;   // '6' to '9'
-  std::uint64_t fives = 0;
+  std::uint64_t too_large = 0;
+  std::uint8_t ends[kBlock];
 };
 
-BlockMasks classify(const char* block) {
-  BlockMasks masks;
+// Reads block[-2] to block[63].
+void scan_block(const char* block, BlockScan& scan) {
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
+  const __m128i two = _mm_set1_epi8(2);
+  const __m128i five = _mm_set1_epi8(5);
+  // The digit values of the 16 characters at `at` (0 for any other character).
+  const auto digit_values = [&](const char* at, __m128i& is_digit) {
+    const __m128i offset = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+    is_digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset);
+    return _mm_and_si128(offset, is_digit);
+  };
+  const auto times_ten = [](__m128i x) {
+    const __m128i twice = _mm_add_epi8(x, x);
+    const __m128i four = _mm_add_epi8(twice, twice);
+    return _mm_add_epi8(_mm_add_epi8(four, four), twice);
+  };
   for (unsigned part = 0; part < kBlock / 16; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const char* at = block + 16 * part;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i is_digit, is_tens, is_hundreds;
+    const __m128i ones = digit_values(at, is_digit);
+    const __m128i tens = digit_values(at - 1, is_tens);
+    const __m128i hundreds = _mm_and_si128(digit_values(at - 2, is_hundreds), is_tens);
+    const __m128i value = _mm_add_epi8(times_ten(_mm_add_epi8(times_ten(hundreds), tens)), ones);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(scan.ends + 16 * part), value);
+    // Above 255: hundreds above 2, or 2 and then tens above 5, or 5 and ones above 5.
+    const __m128i large = _mm_or_si128(
+        _mm_cmpgt_epi8(hundreds, two),
+        _mm_and_si128(_mm_cmpeq_epi8(hundreds, two),
+                      _mm_or_si128(_mm_cmpgt_epi8(tens, five),
+                                   _mm_and_si128(_mm_cmpeq_epi8(tens, five), _mm_cmpgt_epi8(ones, five)))));
     const __m128i is_comma = _mm_cmpeq_epi8(bytes, comma);
-    const __m128i offset = _mm_sub_epi8(bytes, zero);
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset);
-    const auto comma_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(is_comma));
-    const auto zero_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
-    const auto known_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(is_comma, digit)));
-    const auto bits = [&](__m128i m) { return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(m))} << (16 * part); };
-    masks.commas |= std::uint64_t{comma_bits} << (16 * part);
-    masks.zeros |= std::uint64_t{zero_bits} << (16 * part);
-    masks.others |= std::uint64_t{~known_bits & 0xFFFFu} << (16 * part);
-    masks.above_2 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('2')));
-    masks.twos |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('2')));
-    masks.above_5 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('5')));
-    masks.fives |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('5')));
+    const auto bits = [&](__m128i m) {
+      return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(m))} << (16 * part);
+    };
+    scan.commas |= bits(is_comma);
+    scan.zeros |= bits(_mm_cmpeq_epi8(bytes, zero));
+    scan.others |= ~bits(_mm_or_si128(is_comma, is_digit)) & (std::uint64_t{0xFFFF} << (16 * part));
+    scan.too_large |= bits(large);
   }
 #else
-  for (unsigned i = 0; i < kBlock; ++i) {
+  const auto digit_value = [&](int i) { return is_digit(block[i]) ? static_cast<unsigned>(block[i] - '0') : 0u; };
+  for (int i = 0; i < static_cast<int>(kBlock); ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
-    if (block[i] == ',') masks.commas |= bit;
-    else if (block[i] == '0') masks.zeros |= bit;
-    else if (!is_digit(block[i])) masks.others |= bit;
-    if (static_cast<signed char>(block[i]) > '2') masks.above_2 |= bit;
-    if (block[i] == '2') masks.twos |= bit;
-    if (static_cast<signed char>(block[i]) > '5') masks.above_5 |= bit;
-    if (block[i] == '5') masks.fives |= bit;
+    if (block[i] == ',') scan.commas |= bit;
+    else if (block[i] == '0') scan.zeros |= bit;
+    else if (!is_digit(block[i])) scan.others |= bit;
+    const bool has_tens = is_digit(block[i - 1]);
+    const unsigned value = digit_value(i) + 10 * digit_value(i - 1) + (has_tens ? 100 * digit_value(i - 2) : 0);
+    if (value > 255) scan.too_large |= bit;
+    scan.ends[i] = static_cast<std::uint8_t>(value);
   }
 #endif
-  return masks;
-}
-
-// The four bytes at `p` with the first one lowest.
-std::uint32_t load_le32(const char* p) {
-  std::uint32_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-  return word;
 }
 
 class Decoder {
@@ -89,7 +101,8 @@ class Decoder {
     out_ = buffer.data();
     const std::uint8_t* const first = out_;
     while (true) {
-      if (end_ - p_ >= static_cast<std::ptrdiff_t>(kBlock + 4)) {
+      // A block reads 64 characters and the two before them.
+      if (end_ - p_ >= static_cast<std::ptrdiff_t>(kBlock + 4) && p_ - text_ >= 2) {
         const auto block = decode_block();
         if (block == Step::refused) return std::nullopt;
         if (block == Step::more) continue;
@@ -119,35 +132,23 @@ class Decoder {
   // on the block's masks, so no branch depends on a digit and one element's decoding
   // never waits on the one before.
   Step decode_block() {
-    const BlockMasks masks = classify(p_);
-    const std::uint64_t before_other = (masks.others & (~masks.others + 1)) - 1;  // all bits when there is none
-    std::uint64_t commas = masks.commas & before_other;
+    BlockScan scan;
+    scan_block(p_, scan);
+    const std::uint64_t before_other = (scan.others & (~scan.others + 1)) - 1;  // all bits when there is none
+    std::uint64_t commas = scan.commas & before_other;
     if (commas == 0) return Step::not_here;
     const std::uint64_t decoded = ~std::uint64_t{0} >> std::countl_zero(commas);  // up to the last comma
-    const std::uint64_t digits = ~masks.commas & decoded;
-    const std::uint64_t starts = (masks.commas << 1) | 1u;
+    const std::uint64_t digits = ~scan.commas & decoded;
+    const std::uint64_t starts = (scan.commas << 1) | 1u;
+    const std::uint64_t last_digits = commas >> 1;
     // An empty element (",," or a comma first), a leading zero, a fourth digit, or three
     // digits above 255.
-    const std::uint64_t three_digits = starts & digits & (digits >> 1) & (digits >> 2);
-    const std::uint64_t above_255 =
-        three_digits & (masks.above_2 | (masks.twos & ((masks.above_5 >> 1) | ((masks.fives >> 1) & (masks.above_5 >> 2)))));
-    if ((commas & starts) != 0 || (masks.zeros & starts & (digits >> 1)) != 0 ||
-        (digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) != 0 || above_255 != 0)
+    if ((commas & starts) != 0 || (scan.zeros & starts & (digits >> 1)) != 0 ||
+        (digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) != 0 || (scan.too_large & last_digits) != 0)
       return Step::refused;
-    unsigned start = 0;
-    while (commas != 0) {
-      const auto comma = static_cast<unsigned>(std::countr_zero(commas));
-      const unsigned length = comma - start;  // 1 to 3 digits
-      // The digits moved to the top of a four-digit word, then that word's value by the
-      // usual multiply-and-shift steps.
-      std::uint32_t word = (load_le32(p_ + start) << (32u - 8u * length)) & 0x0F0F0F0Fu;
-      word = (word * 2561u) >> 8;
-      word = ((word & 0x00FF00FFu) * 6553601u) >> 16;
-      *out_++ = static_cast<std::uint8_t>(word);
-      start = comma + 1;
-      commas &= commas - 1;
-    }
-    p_ += start;
+    // Each element's value stands at its last digit, just before its comma.
+    for (std::uint64_t marks = last_digits; marks != 0; marks &= marks - 1) *out_++ = scan.ends[std::countr_zero(marks)];
+    p_ += 64 - std::countl_zero(commas);  // past the last comma
     return Step::more;
   }
 
