@@ -16,22 +16,22 @@ Result<Record> read_row(const Statement& row) {
   Status status;
   for_each_field<Record>([&](const auto& field) {
     if (!status) return;
-    auto& member = record.*field.member;
-    using Member = std::remove_cvref_t<decltype(member)>;
-    auto read = [&] {
-      if constexpr (std::is_same_v<Member, std::int64_t>) {
-        return row.integer(field.column);
-      } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
-        return row.optional_text(field.column);
-      } else {
-        return row.text(field.column);
-      }
-    }();
-    if (!read) {
-      status = fail(std::move(read).error());
+    auto column = row.column_index(field.column);
+    if (!column) {
+      status = fail(std::move(column).error());
       return;
     }
-    member = std::move(*read);
+    status = check_field_column(row, field, *column);
+    if (!status) return;
+    auto& member = record.*field.member;
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (std::is_same_v<Member, std::int64_t>) {
+      member = row.integer_at(*column);
+    } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
+      if (!row.is_null_at(*column)) member = row.text_at(*column);
+    } else {
+      member = row.text_at(*column);
+    }
   });
   LUMORA_CHECK(status);
   return record;

@@ -22,6 +22,19 @@ Result<Page> page_from_row(const Statement& row);
 Result<Subsection> subsection_from_row(const Statement& row);
 Result<Block> block_from_row(const Statement& row);
 
+// The check a field's column must pass for its member, with the driver's texts: an integer
+// member needs an INTEGER, an optional text NULL or text, a text a TEXT (or a BLOB).
+template <class Field>
+Status check_field_column(const Statement& row, const Field& field, int column) {
+  using Member = typename Field::member_type;
+  if constexpr (std::is_same_v<Member, std::int64_t>) {
+    return row.expect_integer_at(column, field.column);
+  } else {
+    if (std::is_same_v<Member, std::optional<std::string>> && row.is_null_at(column)) return {};
+    return row.expect_text_at(column, field.column);
+  }
+}
+
 // Appends each row of one statement as the JSON object that write_record gives for the
 // record read from it, without making the record: columns are looked up by name on the
 // first row only, every row's columns are checked in field order, and a failing row
@@ -50,13 +63,7 @@ class RowJsonWriter {
     if (!resolved_) {
       LUMORA_TRY(column, row.column_index(field.column));
     }
-    using Member = typename Field::member_type;
-    if constexpr (std::is_same_v<Member, std::int64_t>) {
-      return row.expect_integer_at(column, field.column);
-    } else {
-      if (std::is_same_v<Member, std::optional<std::string>> && row.is_null_at(column)) return {};
-      return row.expect_text_at(column, field.column);
-    }
+    return check_field_column(row, field, column);
   }
 
   // The checked row as the writer's source of field values.
