@@ -18,8 +18,9 @@
     name.value = "Upload bench";
     name.dispatchEvent(new Event("input", { bubbles: true }));
     $("#new-project").requestSubmit();
-    await until("the open project", () => !$("#workspace").hidden && $("#project-title").textContent, 60);
-    $("[data-tab=media]").click();
+    await until("the open project", () => !$("#workspace").hidden, 60);
+    $("[data-view=media]").click();
+    await until("the media library", () => !$("#view-media").hidden, 60);
 
     const size = 64 * 1024 * 1024;
     const bytes = new Uint8Array(size);
