@@ -32,7 +32,9 @@ struct CallBody {
 
 class CallArgs {
  public:
+  // The arguments are views into `body`, which must outlive them: a temporary body is refused.
   CallArgs(std::string_view command, const CallBody& body);
+  CallArgs(std::string_view command, CallBody&& body) = delete;
 
   Result<std::string> text(std::string_view key) const;
   Result<std::optional<std::string>> optional_text(std::string_view key) const;
