@@ -144,9 +144,9 @@ Result<std::string> Statement::text(std::string_view column) const {
 
 Result<std::optional<std::string>> Statement::optional_text(std::string_view column) const {
   LUMORA_TRY(const int index, column_index(column));
-  if (sqlite3_column_type(handle_, index) == SQLITE_NULL) return std::optional<std::string>();
-  LUMORA_TRY(std::string value, text(column));
-  return std::optional<std::string>(std::move(value));
+  if (is_null_at(index)) return std::optional<std::string>();
+  LUMORA_CHECK(expect_text_at(index, column));
+  return std::optional<std::string>(text_at(index));
 }
 
 Result<std::int64_t> Statement::integer(std::string_view column) const {
