@@ -35,8 +35,9 @@ bool is_read_only_error(std::string_view error) {
   if (!error.starts_with(prefix)) return false;
   error.remove_prefix(prefix.size());
   int code = 0;
-  const auto [end, failed] = std::from_chars(error.data(), error.data() + error.size(), code);
-  return failed == std::errc() && end != error.data() && *end == ')' && (code & 0xff) == SQLITE_READONLY;
+  const char* const last = error.data() + error.size();
+  const auto [end, failed] = std::from_chars(error.data(), last, code);
+  return failed == std::errc() && end != last && *end == ')' && (code & 0xff) == SQLITE_READONLY;
 }
 
 // ---- Statement ----
