@@ -8,7 +8,8 @@
 
 namespace lumora {
 
-// The steps in order; the first failure ends them with its text.
+// The steps in order; the first failure ends them with its text. When the database cannot
+// be written, the text goes on to name the file (or folder) that cannot be written.
 Result<std::shared_ptr<AppState>> try_init_app_state();
 
 // As above, but a failure is fatal: "Failed to initialise application state: {text}"

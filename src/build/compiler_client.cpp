@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include <fmt/format.h>
@@ -18,11 +21,13 @@ struct SlistDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 
+// As many redirects as a client follows by default.
+constexpr int kMaxRedirects = 10;
+
 // Follows the response headers as they arrive, so that a failure can be told apart: before
 // a final response's headers were complete there was no response at all.
 struct ResponseHead {
   long status = 0;
-  bool has_location = false;
   bool complete = false;
 
   void line(std::string_view text) {
@@ -35,13 +40,8 @@ struct ResponseHead {
       }
     } else if (text == "\r\n" || text == "\n") {
       complete = status >= 200;
-    } else if (text.size() >= 9 && curl_strnequal(text.data(), "location:", 9)) {
-      has_location = true;
     }
   }
-
-  // A redirect the client goes on to follow is not the answer.
-  bool is_final() const { return complete && !(status >= 300 && status <= 399 && has_location); }
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* head) {
@@ -103,6 +103,40 @@ std::string client_error_text(CURLcode code, const char* detail) {
   return curl_easy_strerror(code);
 }
 
+// The address a 307 or 308 answer sends the same request on to. Only these two promise
+// that the method and body stay as they are; a 301, 302 or 303 is answered as the status
+// it is, since following it as a client would (a GET without the body) asks for something
+// other than a package.
+std::optional<std::string> same_request_address(CURL* handle, const ResponseHead& head) {
+  if (!head.complete || (head.status != 307 && head.status != 308)) return std::nullopt;
+  const char* address = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &address) != CURLE_OK || address == nullptr)
+    return std::nullopt;
+  return std::string(address);
+}
+
+// Sends the request, then again to each address that a 307 or 308 answer names (the POST
+// and its body stay set on the handle); `before_resend` clears what the redirect answer
+// left behind. The client's limit covers the whole exchange, every redirect included.
+Result<CURLcode> perform_following_same_request_redirects(CURL* handle, const HttpClient& http,
+                                                          const ResponseHead& head,
+                                                          const std::function<void()>& before_resend) {
+  const auto deadline = std::chrono::steady_clock::now() + http.total_timeout();
+  for (int redirects = 0;; ++redirects) {
+    const CURLcode code = curl_easy_perform(handle);
+    const auto next = same_request_address(handle, head);
+    if (!next) return code;
+    if (redirects == kMaxRedirects)
+      return fail(fmt::format("Could not reach the compilation service: Maximum ({}) redirects followed",
+                              kMaxRedirects));
+    before_resend();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    curl_easy_setopt(handle, CURLOPT_URL, next->c_str());
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
+  }
+}
+
 }  // namespace
 
 std::string ServiceResponse::body_text() const { return body_error ? std::string() : utf8_lossy(error_body); }
@@ -143,8 +177,12 @@ Result<ServiceResponse> post_to_compiler(const HttpClient& http, std::string_vie
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &target);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
 
-  const CURLcode code = curl_easy_perform(h);
-  if (code != CURLE_OK && !head.is_final())
+  LUMORA_TRY(const CURLcode code, perform_following_same_request_redirects(h, http, head, [&] {
+    response = {};
+    target.error_body_cut = false;
+    error[0] = '\0';
+  }));
+  if (code != CURLE_OK && !head.complete)
     return fail(fmt::format("Could not reach the compilation service: {}", client_error_text(code, error)));
 
   response.status = head.status;

@@ -3,7 +3,10 @@
 // "{base address without trailing slashes}/v1/compile" through the shared HTTP client.
 //
 // The answer's body is taken byte for byte (no content decoding is asked for), so a
-// package arrives exactly as the service sent it. Thread-safe: each call uses its own
+// package arrives exactly as the service sent it. A 307 or 308 answer is followed, up to
+// 10 times, with the same POST and body; every other answer, a 301, 302 or 303 included,
+// is the service's answer to the request, so only the answer to a compile request can
+// ever become a package. Thread-safe: each call uses its own
 // request on the shared client.
 
 #include <cstdint>
@@ -58,8 +61,9 @@ struct ServiceResponse {
 };
 
 // Fails with "Could not reach the compilation service: {client error}" when no response
-// arrived: the address does not parse, the connection fails, or the time limit passed
-// before the response's headers. A successful answer's body goes to `package`.
+// arrived: the address does not parse, the connection fails, the time limit passed
+// before the response's headers, or an 11th redirect came ("Maximum (10) redirects
+// followed"). A successful answer's body goes to `package`.
 Result<ServiceResponse> post_to_compiler(const HttpClient& http, std::string_view compiler_url, std::string_view body,
                                          PackageSink& package);
 

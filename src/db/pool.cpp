@@ -104,7 +104,8 @@ void Pool::give_back(std::unique_ptr<Connection> connection, Clock::time_point o
   connection->make_clean();
   const auto now = Clock::now();
   std::lock_guard lock(mutex_);
-  if (now - opened_at >= settings_.max_lifetime) {
+  // After a read-only error only a fresh connection sees the files as they are now.
+  if (connection->answered_read_only() || now - opened_at >= settings_.max_lifetime) {
     connection.reset();
     --open_count_;
   } else {

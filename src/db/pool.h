@@ -4,7 +4,9 @@
 // Thread-safe. Connections open on demand up to `max_connections`; waiters are served in
 // the order in which they asked; a connection is pinged before it is handed out and comes
 // back clean (statements reset, any open transaction rolled back), so no command can leave
-// a half-finished transaction behind for the next one.
+// a half-finished transaction behind for the next one. A connection that answered a
+// read-only error is closed when it comes back, so that writes work again as soon as the
+// files are writable again, without a restart.
 
 #include <chrono>
 #include <condition_variable>

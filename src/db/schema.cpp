@@ -122,6 +122,11 @@ Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& db_path
       if (!contains(added.error(), "duplicate column name")) return fail(std::move(added).error());
     }
   }
+  // With a read-only -wal or -shm file the database opens and reads, and only a write
+  // fails: taking the write lock finds that out now. Any other failure to take it (another
+  // process writing) is no reason to stop.
+  if (auto probe = Transaction::begin(*connection); !probe && is_read_only_error(probe.error()))
+    return fail(std::move(probe).error());
   return pool;
 }
 

@@ -15,8 +15,8 @@ namespace lumora::db {
 
 extern const std::string_view kSchemaBatch;
 
-// Opens the pool for db_path, runs the schema batch and the migrations.
-// The error is the driver's text of the first step that failed.
+// Opens the pool for db_path, runs the schema batch and the migrations, and checks that
+// the database can be written. The error is the driver's text of the first step that failed.
 Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& db_path);
 
 }  // namespace lumora::db

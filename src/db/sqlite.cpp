@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 namespace lumora::db {
@@ -28,10 +30,20 @@ std::string database_error(sqlite3* handle, int rc) {
   return fmt::format("error returned from database: (code: {}) {}", code, message);
 }
 
+bool is_read_only_error(std::string_view error) {
+  constexpr std::string_view prefix = "error returned from database: (code: ";
+  if (!error.starts_with(prefix)) return false;
+  error.remove_prefix(prefix.size());
+  int code = 0;
+  const char* const last = error.data() + error.size();
+  const auto [end, failed] = std::from_chars(error.data(), last, code);
+  return failed == std::errc() && end != last && *end == ')' && (code & 0xff) == SQLITE_READONLY;
+}
+
 // ---- Statement ----
 
 Statement::Statement(Statement&& other) noexcept
-    : handle_(other.handle_), db_(other.db_), owned_(other.owned_), next_column_(other.next_column_) {
+    : handle_(other.handle_), connection_(other.connection_), owned_(other.owned_), next_column_(other.next_column_) {
   other.handle_ = nullptr;
 }
 
@@ -39,7 +51,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
     this->~Statement();
     handle_ = other.handle_;
-    db_ = other.db_;
+    connection_ = other.connection_;
     owned_ = other.owned_;
     next_column_ = other.next_column_;
     other.handle_ = nullptr;
@@ -89,7 +101,7 @@ Result<bool> Statement::step() {
   const int rc = sqlite3_step(handle_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  std::string error = database_error(db_, rc);
+  std::string error = connection_->failure(rc);
   sqlite3_reset(handle_);
   return fail(std::move(error));
 }
@@ -103,7 +115,7 @@ Status Statement::run() {
   return {};
 }
 
-std::int64_t Statement::changes() const { return sqlite3_changes64(db_); }
+std::int64_t Statement::changes() const { return sqlite3_changes64(connection_->handle()); }
 
 void Statement::reset() {
   sqlite3_reset(handle_);
@@ -180,6 +192,10 @@ Result<std::unique_ptr<Connection>> Connection::open(const ConnectionOptions& op
     sqlite3_close_v2(handle);
     return fail(std::move(error));
   }
+  if (sqlite3_db_readonly(handle, "main") == 1) {
+    sqlite3_close_v2(handle);
+    return fail(database_error(nullptr, SQLITE_READONLY));
+  }
   std::unique_ptr<Connection> connection(new Connection(handle));
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, options.busy_timeout_ms);
@@ -199,14 +215,14 @@ Result<Statement> Connection::prepare(std::string_view sql) {
     found->second.last_used = ++use_counter_;
     sqlite3_reset(found->second.handle);
     sqlite3_clear_bindings(found->second.handle);
-    Statement statement(found->second.handle, handle_);
+    Statement statement(found->second.handle, this);
     statement.owned_ = false;
     return statement;
   }
   sqlite3_stmt* raw = nullptr;
   const int rc = sqlite3_prepare_v3(handle_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                     &raw, nullptr);
-  if (rc != SQLITE_OK) return fail(database_error(handle_, rc));
+  if (rc != SQLITE_OK) return fail(failure(rc));
   if (cache_.size() >= kStatementCacheSize) {
     auto oldest = cache_.begin();
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
@@ -216,7 +232,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
     cache_.erase(oldest);
   }
   cache_.emplace(std::string(sql), CachedStatement{raw, ++use_counter_});
-  Statement statement(raw, handle_);
+  Statement statement(raw, this);
   statement.owned_ = false;
   return statement;
 }
@@ -224,7 +240,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 Status Connection::execute(std::string_view sql) {
   const std::string text(sql);
   const int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(database_error(handle_, rc));
+  if (rc != SQLITE_OK) return fail(failure(rc));
   return {};
 }
 
@@ -238,6 +254,11 @@ Status Connection::execute_batch(std::string_view sql) {
     start = end + 1;
   }
   return {};
+}
+
+std::string Connection::failure(int rc) {
+  if ((sqlite3_extended_errcode(handle_) & 0xff) == SQLITE_READONLY) answered_read_only_ = true;
+  return database_error(handle_, rc);
 }
 
 bool Connection::ping() { return execute("SELECT 1").has_value(); }

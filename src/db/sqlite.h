@@ -30,6 +30,10 @@ class Connection;
 // The error text for SQLite result code `rc` on connection `handle`.
 std::string database_error(sqlite3* handle, int rc);
 
+// True for a text of database_error's form whose code says the database could not be
+// written (SQLITE_READONLY or one of its extended codes).
+bool is_read_only_error(std::string_view error);
+
 class Statement {
  public:
   Statement() = default;
@@ -84,10 +88,10 @@ class Statement {
 
  private:
   friend class Connection;
-  Statement(sqlite3_stmt* handle, sqlite3* db) : handle_(handle), db_(db) {}
+  Statement(sqlite3_stmt* handle, Connection* connection) : handle_(handle), connection_(connection) {}
 
   sqlite3_stmt* handle_ = nullptr;
-  sqlite3* db_ = nullptr;
+  Connection* connection_ = nullptr;
   bool owned_ = true;  // cached statements are finalised by their connection
   mutable int next_column_ = 0;  // where column_index starts looking
 };
@@ -100,7 +104,10 @@ struct ConnectionOptions {
 class Connection {
  public:
   // Opens (creating when missing) with foreign keys on, WAL, synchronous NORMAL,
-  // the busy timeout and extended result codes.
+  // the busy timeout and extended result codes. A file that can only be opened for reading
+  // is refused with the read-only error, before anything is read: such a connection could
+  // never write, even once the file is writable again, and in WAL mode it would create the
+  // -wal and -shm files with the database file's read-only permissions.
   static Result<std::unique_ptr<Connection>> open(const ConnectionOptions& options);
   ~Connection();
   Connection(const Connection&) = delete;
@@ -117,6 +124,9 @@ class Connection {
   // True when the connection answers a trivial query.
   bool ping();
   bool in_transaction() const;
+  // True once any call on this connection failed with a read-only error. SQLite keeps the
+  // state behind such an error for the connection's life, so it is not worth keeping.
+  bool answered_read_only() const { return answered_read_only_; }
   // Returns the connection to a clean state: every cached statement reset and any
   // open transaction rolled back.
   void make_clean();
@@ -124,7 +134,10 @@ class Connection {
   sqlite3* handle() const { return handle_; }
 
  private:
+  friend class Statement;
   explicit Connection(sqlite3* handle) : handle_(handle) {}
+  // database_error for `rc`, noting a read-only error.
+  std::string failure(int rc);
 
   struct CachedStatement {
     sqlite3_stmt* handle;
@@ -133,6 +146,7 @@ class Connection {
   sqlite3* handle_;
   std::map<std::string, CachedStatement, std::less<>> cache_;
   std::uint64_t use_counter_ = 0;
+  bool answered_read_only_ = false;
 };
 
 // A write transaction taken at BEGIN (BEGIN IMMEDIATE), so concurrent writers queue on the

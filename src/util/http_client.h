@@ -3,8 +3,10 @@
 //
 // Thread-safe: each request gets its own easy handle; connections, DNS results and TLS
 // sessions are shared through a curl share handle. Every request carries the user agent,
-// a limit on the whole exchange (connect to last body byte), redirects as curl follows
-// them by default for a client (up to 10), only http and https, and TLS verification on.
+// a limit on the whole exchange (connect to last body byte), only http and https, and TLS
+// verification on. Redirects are not followed: curl would send a POST answered by 301, 302
+// or 303 on as a GET without its body, so a caller that follows one does it itself, with
+// the method it needs.
 
 #include <chrono>
 #include <memory>

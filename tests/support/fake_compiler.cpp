@@ -147,6 +147,12 @@ FakeAnswer FakeAnswer::error(int status, std::string reason, std::string body) {
   return a;
 }
 
+FakeAnswer FakeAnswer::redirect(int status, std::string reason, std::string location) {
+  FakeAnswer a = error(status, std::move(reason), "moved to " + location);
+  a.headers.emplace_back("Location", std::move(location));
+  return a;
+}
+
 FakeAnswer FakeAnswer::short_body(std::string sent, std::size_t announced) {
   FakeAnswer a = package(std::move(sent));
   a.announced_length = announced;
@@ -312,6 +318,7 @@ void FakeCompiler::handle(int connection) {
       case FakeAnswer::Framing::close_delimited:
         break;
     }
+    for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
     const bool is_chunked = answer.framing == FakeAnswer::Framing::chunked;
     if (!send_all(connection, head + (is_chunked ? chunked_body(answer.body, answer.chunk_size) : answer.body)))

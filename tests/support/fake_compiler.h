@@ -47,10 +47,13 @@ struct FakeAnswer {
   bool silent = false;  // nothing at all is sent before the ending
   Ending ending = Ending::close;
   std::chrono::milliseconds stall_for{20'000};
+  std::vector<std::pair<std::string, std::string>> headers;  // sent after the framing headers
 
   static FakeAnswer package(std::string bytes);
   static FakeAnswer echo_body();
   static FakeAnswer error(int status, std::string reason, std::string body);
+  // A redirect with `location` as its Location header and a short text body.
+  static FakeAnswer redirect(int status, std::string reason, std::string location);
   // Announces `announced` bytes, sends `sent`, then closes cleanly.
   static FakeAnswer short_body(std::string sent, std::size_t announced);
   // No answer: the connection is reset, or stalls, before any byte is sent.

@@ -93,6 +93,63 @@ TEST_F(ExchangeTest, AnAddressThatCannotBeReachedIsNamedAsSuch) {
   }
 }
 
+TEST_F(ExchangeTest, OnlyARedirectThatKeepsThePostIsFollowed) {
+  // What the new address would answer to any request.
+  const std::string zip("PK\x05\x06 from the new address", 26);
+  service.set_default(FakeAnswer::package(zip));
+  const std::string absolute = service.url() + "/elsewhere";
+  struct Case {
+    int status;
+    std::string reason;
+    std::string location;
+    std::string refusal;  // empty: the new address's package is the answer
+  };
+  const std::vector<Case> cases = {
+      {301, "Moved Permanently", "/elsewhere", "Compilation failed (301 Moved Permanently): moved to /elsewhere"},
+      {302, "Found", absolute, "Compilation failed (302 Found): moved to " + absolute},
+      {303, "See Other", "/elsewhere", "Compilation failed (303 See Other): moved to /elsewhere"},
+      {307, "Temporary Redirect", "/elsewhere", ""},
+      {308, "Permanent Redirect", absolute, ""},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = service.requests().size();
+    service.queue(FakeAnswer::redirect(c.status, c.reason, c.location));
+    const Answer reply = compile();
+    const auto requests = service.requests();
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(reply.error, c.refusal);
+      EXPECT_EQ(requests.size(), before + 1) << c.status << ": the new address was asked";
+      EXPECT_TRUE(output_files().empty()) << c.status;
+      continue;
+    }
+    ASSERT_TRUE(reply.ok) << c.status << ": " << reply.error;
+    const std::filesystem::path path = json::parse(reply.reply.body)["outputPath"].get<std::string>();
+    EXPECT_EQ(read_test_file(path), zip) << c.status;
+    std::filesystem::remove(path);
+    ASSERT_EQ(requests.size(), before + 2) << c.status;
+    const RecordedRequest& sent = requests[before];
+    const RecordedRequest& resent = requests[before + 1];
+    EXPECT_EQ(resent.method, "POST") << c.status;
+    EXPECT_EQ(resent.path, "/elsewhere") << c.status;
+    EXPECT_EQ(resent.body, sent.body) << c.status;
+    EXPECT_EQ(resent.header("content-type"), "application/json") << c.status;
+  }
+
+  service.queue(FakeAnswer::redirect(302, "Found", "/elsewhere"));
+  EXPECT_EQ(compile_payload().error, "The compilation service returned 302 Found: moved to /elsewhere");
+  service.queue(FakeAnswer::redirect(307, "Temporary Redirect", "/elsewhere"));
+  EXPECT_EQ(compile_payload().reply.body, zip);
+}
+
+TEST_F(ExchangeTest, ARedirectLoopOrARedirectWithoutAnAddressGivesNoPackage) {
+  service.set_default(FakeAnswer::redirect(307, "Temporary Redirect", "/again"));
+  EXPECT_EQ(compile().error, "Could not reach the compilation service: Maximum (10) redirects followed");
+  EXPECT_EQ(service.requests().size(), 11u);
+  service.queue(FakeAnswer::error(308, "Permanent Redirect", "no address"));
+  EXPECT_EQ(compile().error, "Compilation failed (308 Permanent Redirect): no address");
+  EXPECT_TRUE(output_files().empty());
+}
+
 TEST_F(ExchangeTest, AStallIsCutOffByTheRequestLimit) {
   use_request_limit(500ms);
   service.queue(FakeAnswer::stall_at_once(10s));
