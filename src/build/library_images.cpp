@@ -7,7 +7,7 @@
 #include "course/media_item.h"
 #include "db/media_queries.h"
 #include "media/confine_path.h"
-#include "util/base64.h"
+#include "media/data_url.h"
 #include "util/read_file.h"
 
 namespace lumora {
@@ -32,15 +32,6 @@ Result<std::filesystem::path> library_file(const std::filesystem::path& media_di
 }
 
 }  // namespace
-
-std::string data_url(std::string_view mime_type, std::string_view bytes) {
-  std::string url = "data:";
-  url.reserve(url.size() + mime_type.size() + 8 + (bytes.size() + 2) / 3 * 4);
-  url += mime_type;
-  url += ";base64,";
-  url += base64_encode(bytes);
-  return url;
-}
 
 Result<MediaMap> load_library_images(db::Pool& pool, const std::filesystem::path& data_dir, const MediaIdSet& ids) {
   const auto media_dir = data_dir / "media";

@@ -1,6 +1,6 @@
 #pragma once
 // Turns the library items that block content refers to into data URLs for the compile
-// request.
+// request (media/data_url.h).
 //
 // Ids are handled one at a time in ascending order: each is looked up once and its file
 // read once, whatever number of strings refer to it. A video cannot be inlined: it gets a
@@ -18,9 +18,6 @@
 #include "util/result.h"
 
 namespace lumora {
-
-// "data:{mime};base64,{bytes}"
-std::string data_url(std::string_view mime_type, std::string_view bytes);
 
 Result<MediaMap> load_library_images(db::Pool& pool, const std::filesystem::path& data_dir, const MediaIdSet& ids);
 

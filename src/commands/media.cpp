@@ -2,10 +2,11 @@
 
 #include "db/media_queries.h"
 #include "media/content_hash.h"
+#include "media/data_url.h"
 #include "media/file_io.h"
 #include "media/media_store.h"
+#include "media/media_type.h"
 #include "media/svg_intake.h"
-#include "util/base64.h"
 #include "util/clock.h"
 #include "util/json.h"
 #include "util/json_writer.h"
@@ -30,6 +31,7 @@ Result<Reply> import_media(CommandContext& call) {
   LUMORA_TRY(auto mime_type, call.args.text("mimeType"));
   LUMORA_TRY(const auto bytes, call.args.bytes("bytes"));
   LUMORA_TRY(auto external_url, call.args.optional_text("externalUrl"));
+  if (!is_library_media_type(mime_type)) return fail(std::string(kMediaTypeNotStored));
 
   NewItem details{std::move(kind),
                   std::move(filename),
@@ -57,7 +59,7 @@ Result<Reply> get_media_data_url(CommandContext& call) {
   if (!path) return Reply::null();
   const auto bytes = read_whole_file(*path);
   if (!bytes) return Reply::null();
-  return Reply::from_json_text(json_quote("data:" + item->mime_type + ";base64," + base64_encode(*bytes)));
+  return Reply::from_json_text(json_quote(data_url(item->mime_type, *bytes)));
 }
 
 Result<Reply> set_media_external_url(CommandContext& call) {

@@ -2,6 +2,7 @@
 
 #include "media/file_io.h"
 #include "media/media_store.h"
+#include "media/media_type.h"
 #include "media/svg_intake.h"
 #include "media/upload_sessions.h"
 #include "util/json.h"
@@ -13,6 +14,7 @@ Result<Reply> begin_media_upload(CommandContext& call) {
   LUMORA_TRY(auto kind, call.args.text("kind"));
   LUMORA_TRY(auto filename, call.args.text("filename"));
   LUMORA_TRY(auto mime_type, call.args.text("mimeType"));
+  if (!is_library_media_type(mime_type)) return fail(std::string(kMediaTypeUploadNotBegun));
   LUMORA_TRY(const auto id, UploadSessions::instance().begin(spool_dir(call.state.data_dir), std::move(kind),
                                                              std::move(filename), std::move(mime_type)));
   return Reply::from_json_text(json_quote(id));

@@ -183,7 +183,7 @@ TEST_F(Uploads, ParallelUploadsEachHashTheirOwnBytes) {
   std::vector<std::string> errors(kUploads);
   for (int u = 0; u < kUploads; ++u) {
     threads.emplace_back([&, u] {
-      const Answer begun = app.call("begin_media_upload", R"({"kind":"k","filename":"f","mimeType":"m"})");
+      const Answer begun = app.call("begin_media_upload", R"({"kind":"k","filename":"f","mimeType":"text/plain"})");
       const std::string id = json::parse(begun.reply.body);
       std::string all;
       for (int chunk = 0; chunk < 20; ++chunk) {
