@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kOutsideSvg = "an element outside SVG when shown inline";
 constexpr std::string_view kOtherElements = "markup that a page reads as other elements";
 constexpr std::string_view kActiveInline = "active content when shown inline";
+constexpr std::string_view kCdataAsMarkup = "a CDATA section that a page may read as markup";
 
 // The parser makes many small allocations that all die together with its tree: they are
 // carved from large blocks and released as one, which costs a fraction of the heap's
@@ -80,6 +81,16 @@ std::string tag_name(const GumboElement& element) {
   if (piece.length == 0) return gumbo_normalized_tagname(element.tag);  // inserted by the parser
   gumbo_tag_from_original_text(&piece);
   return lowered(std::string_view(piece.data, piece.length));
+}
+
+// WebKit opens a CDATA section only where the current element is foreign and not an HTML
+// integration point; elsewhere "<![CDATA[" is a comment that ends at the first ">", and
+// what follows is markup. gumbo opens one inside desc and title too, and reads text
+// where the window's engine reads markup. So a CDATA section counts as text only where
+// every reading keeps it: inside an SVG style sheet.
+bool keeps_cdata(const GumboNode& parent) {
+  return parent.type == GUMBO_NODE_ELEMENT && parent.v.element.tag_namespace == GUMBO_NAMESPACE_SVG &&
+         tag_name(parent.v.element) == "style";
 }
 
 std::pair<std::string_view, std::string_view> split_name(std::string_view name) {
@@ -151,6 +162,7 @@ std::optional<std::string> find_html_reading_difference(std::string_view text,
       continue;
     }
     const auto* node = static_cast<const GumboNode*>(children.data[next_child++]);
+    if (node->type == GUMBO_NODE_CDATA && !keeps_cdata(*parent)) return std::string(kCdataAsMarkup);
     if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
     if (node->type == GUMBO_NODE_TEMPLATE || node->v.element.tag_namespace != GUMBO_NAMESPACE_SVG)
       return std::string(kOutsideSvg);

@@ -15,8 +15,9 @@ namespace lumora::svg {
 
 // What differs between this reading and the XML one, whose elements (qualified names,
 // ASCII letters lowered, document order) are `xml_elements`: an element outside SVG,
-// another sequence of elements, or anything the allow-list would remove. Absent when
-// the readings agree and both keep everything.
+// another sequence of elements, a CDATA section outside an SVG style sheet (inside desc
+// or title the window's engine reads it as markup, where gumbo reads text), or anything
+// the allow-list would remove. Absent when the readings agree and both keep everything.
 std::optional<std::string> find_html_reading_difference(std::string_view text,
                                                         std::span<const std::string> xml_elements);
 

@@ -39,7 +39,9 @@ bool declares_other_encoding(std::string_view text) {
 
 std::optional<std::string> find_svg_reading_problem(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  auto tree = svg::XmlTree::parse(text);
+  if (text.size() > kMaxSvgBytes) return "text larger than 256 MiB (268435456 bytes)";
+  auto [tree, too_deep] = svg::XmlTree::read(text, kMaxSvgDepth);
+  if (too_deep) return "elements nested more than 1024 levels deep";
   if (!tree) return "text that is not well-formed XML";
   if (tree->filter() || declares_other_encoding(text)) return "content outside the allowed SVG";
   if (!tree->has_root()) return "no drawing";
@@ -48,15 +50,19 @@ std::optional<std::string> find_svg_reading_problem(std::string_view text) {
 
 SvgCleaning clean_svg_document(std::string_view bytes) {
   if (bytes.empty()) return {std::string(), {}};
+  if (bytes.size() > kMaxSvgBytes) return refuse(kSvgTooLarge);
   if (!is_valid_utf8(bytes)) return refuse(kSvgNotReadable);
 
   std::optional<std::string> text_pass = clean_svg_text(bytes);
-  std::optional<svg::XmlTree> tree;
-  if (text_pass) tree = svg::XmlTree::parse(*text_pass);
-  const bool from_text_pass = tree.has_value();
+  svg::XmlReading reading;
+  if (text_pass) reading = svg::XmlTree::read(*text_pass, kMaxSvgDepth);
+  const bool from_text_pass = reading.tree.has_value();
   const std::string_view source = from_text_pass ? std::string_view(*text_pass) : bytes;
-  if (!tree && (!text_pass || *text_pass != bytes)) tree = svg::XmlTree::parse(bytes);
-  if (!tree) return refuse(kSvgNotXml);
+  if (!reading.tree && !reading.too_deep && (!text_pass || *text_pass != bytes))
+    reading = svg::XmlTree::read(bytes, kMaxSvgDepth);
+  if (reading.too_deep) return refuse(kSvgTooDeep);
+  if (!reading.tree) return refuse(kSvgNotXml);
+  std::optional<svg::XmlTree>& tree = reading.tree;
   // Parsed from the bytes received, the tree still holds what the text pass removes.
   const bool rewritten = tree->filter() || !from_text_pass || declares_other_encoding(source);
   if (!tree->has_root()) return refuse(kSvgNothingToShow);
@@ -65,10 +71,11 @@ SvgCleaning clean_svg_document(std::string_view bytes) {
     const auto elements = tree->element_names();
     tree.reset();  // the common case needs it no longer; the HTML reading needs the memory
     if (!svg::find_html_reading_difference(source, elements)) return {std::move(*text_pass), {}};
-    tree = svg::XmlTree::parse(source);
+    tree = svg::XmlTree::read(source, kMaxSvgDepth).tree;
     tree->filter();
   }
   std::string written = tree->serialise();
+  if (written.size() > kMaxSvgBytes) return refuse(kSvgCleanedTooLarge);
   if (auto problem = find_svg_reading_problem(written)) return refuse_as_active(*problem);
   return {std::move(written), {}};
 }

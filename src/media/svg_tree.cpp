@@ -1,9 +1,11 @@
 #include "media/svg_tree.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -30,6 +32,96 @@ struct DocFree {
   void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
 };
 
+struct ParserFree {
+  void operator()(xmlParserCtxtPtr parser) const { xmlFreeParserCtxt(parser); }
+};
+
+// The bounds of one parse, reached through the parser's private pointer.
+//
+// Entity lookups: with its caps lifted libxml2 expands nested references (and parameter
+// entities) on every use, so a few declarations could make it work without end. Each
+// lookup that an expansion makes in turn, and every parameter entity, costs the length
+// of its replacement text; past the budget lookups fail, which ends the parse as not
+// well-formed. A reference written in the content or an attribute is looked up without
+// expansion and costs nothing.
+//
+// Depth: the parse stops at the first element nested deeper than the limit.
+struct ParseBounds {
+  std::size_t lookups_left = 0;
+  bool lookups_spent = false;
+  std::size_t depth = 0;
+  std::size_t max_depth = 0;
+  bool too_deep = false;
+};
+
+// A parser this reading did not set up has no bounds: it is stopped.
+ParseBounds* bounds_of(xmlParserCtxtPtr parser) {
+  auto* bounds = static_cast<ParseBounds*>(parser->_private);
+  if (!bounds) xmlStopParser(parser);
+  return bounds;
+}
+
+xmlEntityPtr budgeted_lookup(void* context, const xmlChar* name, bool parameter) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  ParseBounds* bounds = bounds_of(parser);
+  if (!bounds) return nullptr;
+  xmlEntityPtr entity = parameter ? xmlSAX2GetParameterEntity(context, name) : xmlSAX2GetEntity(context, name);
+  if (!entity || (!parameter && parser->depth == 0)) return entity;
+  const std::size_t cost = entity->length > 0 ? static_cast<std::size_t>(entity->length) : 1;
+  if (bounds->lookups_spent || cost > bounds->lookups_left) {
+    bounds->lookups_spent = true;
+    xmlStopParser(parser);
+    return nullptr;
+  }
+  bounds->lookups_left -= cost;
+  return entity;
+}
+
+xmlEntityPtr budgeted_entity(void* context, const xmlChar* name) { return budgeted_lookup(context, name, false); }
+xmlEntityPtr budgeted_parameter_entity(void* context, const xmlChar* name) {
+  return budgeted_lookup(context, name, true);
+}
+
+void start_bounded_element(void* context, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
+                           int namespace_count, const xmlChar** namespaces, int attribute_count,
+                           int defaulted_count, const xmlChar** attributes) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  ParseBounds* bounds = bounds_of(parser);
+  if (!bounds) return;
+  if (++bounds->depth > bounds->max_depth) {
+    bounds->too_deep = true;
+    xmlStopParser(parser);
+    return;
+  }
+  xmlSAX2StartElementNs(context, local, prefix, uri, namespace_count, namespaces, attribute_count, defaulted_count,
+                        attributes);
+}
+
+void end_bounded_element(void* context, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+  if (ParseBounds* bounds = bounds_of(static_cast<xmlParserCtxtPtr>(context))) --bounds->depth;
+  xmlSAX2EndElementNs(context, local, prefix, uri);
+}
+
+// Visits the nodes under `top` in document order without recursion: enter(node) for each,
+// and when it answers true for an element with children, those children, then
+// leave(element).
+template <class Enter, class Leave>
+void walk_tree(xmlNodePtr top, Enter enter, Leave leave) {
+  xmlNodePtr node = top->children;
+  while (node) {
+    if (enter(node) && node->type == XML_ELEMENT_NODE && node->children) {
+      node = node->children;
+      continue;
+    }
+    while (!node->next) {
+      node = node->parent;
+      if (!node || node == top) return;
+      leave(node);
+    }
+    node = node->next;
+  }
+}
+
 void remove_node(xmlNodePtr node) {
   xmlUnlinkNode(node);
   xmlFreeNode(node);
@@ -40,18 +132,25 @@ bool is_abrupt_comment(std::string_view content) {
   return content.starts_with('>') || content.starts_with("->");
 }
 
+// Runs between the characters to escape are copied whole: large texts are written out at
+// the speed of a copy.
 void escape_into(std::string& out, std::string_view text, bool in_attribute) {
-  for (char c : text) {
-    switch (c) {
+  const std::string_view special = in_attribute ? std::string_view("&<>\"\t\n\r") : std::string_view("&<>\r");
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t at = text.find_first_of(special, from);
+    out.append(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return;
+    switch (text[at]) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '"': out += in_attribute ? "&quot;" : "\""; break;
-      case '\t': out += in_attribute ? "&#9;" : "\t"; break;
-      case '\n': out += in_attribute ? "&#10;" : "\n"; break;
-      case '\r': out += "&#13;"; break;
-      default: out += c;
+      case '"': out += "&quot;"; break;
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      default: out += "&#13;"; break;
     }
+    from = at + 1;
   }
 }
 
@@ -82,7 +181,7 @@ struct XmlTree::State {
   std::size_t budget = 0;  // what is left of the entity budget in the current walk
   bool rewritten = false;
   std::unordered_map<const xmlNs*, std::pair<std::string, Space>> namespaces;
-  // Scratch space of filter_element.
+  // Scratch space of trim_element.
   std::vector<xmlAttrPtr> attributes;
   std::vector<std::string> storage;
   std::vector<AttributeView> views;
@@ -178,9 +277,15 @@ struct XmlTree::State {
     return std::string_view(spare);
   }
 
-  // False when the element goes. Its attributes are judged and dropped before its
-  // children are walked, so the scratch space serves every level in turn.
-  bool filter_element(xmlNodePtr element) {
+  // How the children of an element that stays are filtered.
+  struct Kept {
+    bool text_only = false;
+    bool is_style = false;
+  };
+
+  // Absent when the element goes. Its attributes are judged and dropped before its
+  // children are walked, so the scratch space serves every element in turn.
+  std::optional<Kept> trim_element(xmlNodePtr element) {
     attributes.clear();
     views.clear();
     resolvable.clear();
@@ -199,7 +304,7 @@ struct XmlTree::State {
                            element->ns ? as_view(element->ns->prefix) : std::string_view(), as_view(element->name),
                            views};
     judge_element(view, verdict);
-    if (!verdict.keep_element) return false;
+    if (!verdict.keep_element) return std::nullopt;
     for (std::size_t k = 0; k < attributes.size(); ++k) {
       if (verdict.keep_attribute[k] && resolvable[k]) continue;
       xmlRemoveProp(attributes[k]);
@@ -207,25 +312,56 @@ struct XmlTree::State {
     }
 
     const bool is_style = view.space == Space::svg && lowered(as_view(element->name)) == "style";
-    filter_children(element, holds_text_only(view) || is_style);
-    if (is_style) {
-      const auto css = text_of(element->children);
-      if (!css || !is_safe_css(*css)) return false;
-    }
-    return true;
+    return Kept{holds_text_only(view) || is_style, is_style};
   }
 
-  void filter_children(xmlNodePtr parent, bool text_only) {
-    xmlNodePtr next = nullptr;
-    for (xmlNodePtr node = parent->children; node; node = next) {
-      next = node->next;
+  void remove(xmlNodePtr node) {
+    remove_node(node);
+    rewritten = true;
+  }
+
+  // An element whose children are being filtered.
+  struct Level {
+    xmlNodePtr parent = nullptr;
+    xmlNodePtr next = nullptr;  // the child to filter next
+    Kept kept;
+  };
+
+  void filter_tree(xmlNodePtr top) {
+    std::vector<Level> levels{{top, top->children, {}}};
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      const xmlNodePtr node = level.next;
+      if (!node) {
+        const Level done = level;
+        levels.pop_back();
+        // A style sheet is judged once its text is all that is left inside it.
+        if (done.kept.is_style) {
+          const auto css = text_of(done.parent->children);
+          if (!css || !is_safe_css(*css)) remove(done.parent);
+        }
+        continue;
+      }
+      level.next = node->next;
       bool keep = true;
       switch (node->type) {
         case XML_ELEMENT_NODE:
-          keep = !text_only && filter_element(node);
+          if (level.kept.text_only) {
+            keep = false;
+          } else if (const auto kept = trim_element(node)) {
+            levels.push_back({node, node->children, *kept});
+            continue;
+          } else {
+            keep = false;
+          }
           break;
         case XML_TEXT_NODE:
+          break;
         case XML_CDATA_SECTION_NODE:
+          // Written out as escaped text everywhere but in a style sheet: where a page reads
+          // HTML (inside desc or title, whatever the case of their names) "<![CDATA["
+          // opens a comment that ends at the first ">", and what follows is markup.
+          if (!level.kept.is_style) rewritten = true;
           break;
         case XML_ENTITY_REF_NODE:
           keep = entity_text(node->name).has_value();
@@ -239,49 +375,14 @@ struct XmlTree::State {
         default:  // processing instructions (xml-stylesheet among them), and anything else
           keep = false;
       }
-      if (!keep) {
-        remove_node(node);
-        rewritten = true;
-      }
+      if (!keep) remove(node);
     }
   }
 
-  void collect_names(xmlNodePtr parent, std::vector<std::string>& out) const {
-    for (xmlNodePtr node = parent->children; node; node = node->next) {
-      if (node->type != XML_ELEMENT_NODE) continue;
-      out.push_back(lowered(qualified_name(node->ns, node->name)));
-      collect_names(node, out);
-    }
-  }
-
-  void write_children(xmlNodePtr parent, std::string& out) {
-    for (xmlNodePtr node = parent->children; node; node = node->next) {
-      switch (node->type) {
-        case XML_ELEMENT_NODE:
-          write_element(node, out);
-          break;
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-          escape_into(out, as_view(node->content), false);
-          break;
-        case XML_ENTITY_REF_NODE:
-          if (const auto text = entity_text(node->name)) escape_into(out, *text, false);
-          break;
-        case XML_COMMENT_NODE:
-          out += "<!--";
-          out += as_view(node->content);
-          out += "-->";
-          break;
-        default:
-          break;
-      }
-    }
-  }
-
-  void write_element(xmlNodePtr element, std::string& out) {
-    const std::string name = qualified_name(element->ns, element->name);
+  // An element's start tag; false when it is also its end ("/>").
+  bool write_start_tag(xmlNodePtr element, std::string& out) {
     out += '<';
-    out += name;
+    out += qualified_name(element->ns, element->name);
     for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
       out += ns->prefix ? " xmlns:" : " xmlns";
       out += as_view(ns->prefix);
@@ -298,13 +399,29 @@ struct XmlTree::State {
     }
     if (!element->children) {
       out += "/>";
-      return;
+      return false;
     }
     out += '>';
-    write_children(element, out);
-    out += "</";
-    out += name;
-    out += '>';
+    return true;
+  }
+
+  void write_node(xmlNodePtr node, std::string& out) {
+    switch (node->type) {
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        escape_into(out, as_view(node->content), false);
+        break;
+      case XML_ENTITY_REF_NODE:
+        if (const auto text = entity_text(node->name)) escape_into(out, *text, false);
+        break;
+      case XML_COMMENT_NODE:
+        out += "<!--";
+        out += as_view(node->content);
+        out += "-->";
+        break;
+      default:
+        break;
+    }
   }
 };
 
@@ -313,23 +430,33 @@ XmlTree::XmlTree(XmlTree&&) noexcept = default;
 XmlTree& XmlTree::operator=(XmlTree&&) noexcept = default;
 XmlTree::~XmlTree() = default;
 
-std::optional<XmlTree> XmlTree::parse(std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+XmlReading XmlTree::read(std::string_view text, std::size_t max_depth) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
   initialise_libxml();
+  const std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
+  if (!parser) return {};
+  ParseBounds bounds{.lookups_left = text.size() + kEntityBudget, .max_depth = max_depth};
+  parser->_private = &bounds;
+  parser->sax->getEntity = budgeted_entity;
+  parser->sax->getParameterEntity = budgeted_parameter_entity;
+  parser->sax->startElementNs = start_bounded_element;
+  parser->sax->endElementNs = end_bounded_element;
   // The bytes are UTF-8 whatever the declaration says; the intake refuses a declaration
   // of another encoding.
-  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
-                                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (!doc) return std::nullopt;
+  std::unique_ptr<xmlDoc, DocFree> doc(
+      xmlCtxtReadMemory(parser.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
+  if (bounds.too_deep) return {std::nullopt, true};
+  if (!doc || bounds.lookups_spent) return {};
   auto state = std::make_unique<State>();
   state->doc = std::move(doc);
   state->document_size = text.size();
-  return XmlTree(std::move(state));
+  return {XmlTree(std::move(state)), false};
 }
 
 bool XmlTree::filter() {
   state_->budget = state_->document_size + kEntityBudget;
-  state_->filter_children(reinterpret_cast<xmlNodePtr>(state_->doc.get()), false);
+  state_->filter_tree(reinterpret_cast<xmlNodePtr>(state_->doc.get()));
   return state_->rewritten;
 }
 
@@ -337,14 +464,33 @@ bool XmlTree::has_root() const { return xmlDocGetRootElement(state_->doc.get()) 
 
 std::vector<std::string> XmlTree::element_names() const {
   std::vector<std::string> names;
-  state_->collect_names(reinterpret_cast<xmlNodePtr>(state_->doc.get()), names);
+  walk_tree(
+      reinterpret_cast<xmlNodePtr>(state_->doc.get()),
+      [&](xmlNodePtr node) {
+        if (node->type != XML_ELEMENT_NODE) return false;
+        names.push_back(lowered(qualified_name(node->ns, node->name)));
+        return true;
+      },
+      [](xmlNodePtr) {});
   return names;
 }
 
 std::string XmlTree::serialise() {
   state_->budget = state_->document_size + kEntityBudget;
   std::string out;
-  state_->write_children(reinterpret_cast<xmlNodePtr>(state_->doc.get()), out);
+  out.reserve(state_->document_size);
+  walk_tree(
+      reinterpret_cast<xmlNodePtr>(state_->doc.get()),
+      [&](xmlNodePtr node) {
+        if (node->type == XML_ELEMENT_NODE) return state_->write_start_tag(node, out);
+        state_->write_node(node, out);
+        return false;
+      },
+      [&](xmlNodePtr element) {
+        out += "</";
+        out += qualified_name(element->ns, element->name);
+        out += '>';
+      });
   return out;
 }
 

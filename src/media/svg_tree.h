@@ -10,9 +10,15 @@
 // grow without bound; any other reference is removed. A browser showing the stored file
 // expands the same entities to the same text.
 //
+// Long texts are read in full: libxml2's own caps on lengths and depth are lifted, and
+// the parse is bounded here instead, by a budget for its entity lookups and the caller's
+// limit on depth. Neither libxml2's parse nor any walk of the tree recurses, so no
+// nesting can exhaust the stack.
+//
 // Header kept free of lumora::Result so the fuzz target builds with any compiler.
 // Each tree belongs to one thread at a time; libxml2 is initialised once, process-wide.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,18 +31,21 @@ namespace lumora::svg {
 // reading calls it first.
 void initialise_libxml();
 
+struct XmlReading;
+
 class XmlTree {
  public:
-  // The tree of a well-formed document; absent when the text is not one.
-  static std::optional<XmlTree> parse(std::string_view text);
+  // The tree of a well-formed document whose elements nest at most `max_depth` deep.
+  static XmlReading read(std::string_view text, std::size_t max_depth);
 
   XmlTree(XmlTree&&) noexcept;
   XmlTree& operator=(XmlTree&&) noexcept;
   ~XmlTree();
 
   // Removes from the tree everything the allow-list does not keep, and notes what only
-  // the written-out form repairs (declarations beyond plain entities). True when the
-  // tree, as written out, differs from the text.
+  // the written-out form repairs (declarations beyond plain entities, and CDATA sections
+  // outside an SVG style element, which a page reads as markup where it reads HTML). True
+  // when the tree, as written out, differs from the text.
   bool filter();
 
   // False once the filter removed the root element.
@@ -53,6 +62,11 @@ class XmlTree {
   struct State;
   explicit XmlTree(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
+};
+
+struct XmlReading {
+  std::optional<XmlTree> tree;  // absent when the text is not a well-formed document,
+  bool too_deep = false;        // or, when this is set, nests its elements deeper (the parse stopped there)
 };
 
 }  // namespace lumora::svg

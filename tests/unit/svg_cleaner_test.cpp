@@ -3,6 +3,7 @@
 #include <string>
 
 #include "media/svg_cleaner.h"
+#include "media/svg_html_reading.h"
 #include "media/svg_intake.h"
 
 namespace lumora {
@@ -140,7 +141,7 @@ constexpr std::string_view kInkscapeDrawing = R"~(<?xml version="1.0" encoding="
        aria-label="dot"/></a>
     <image width="4" height="4" href="data:image/png;base64,iVBORw0KGgo="/>
     <animate attributeName="opacity" from="0" to="1" dur="2s" fill="freeze"/>
-    <desc><![CDATA[notes with <angle brackets> kept as text]]></desc>
+    <desc>notes with &lt;angle brackets&gt; kept as text</desc>
   </g>
 </svg>
 )~";
@@ -289,6 +290,18 @@ TEST(SvgLibraryCleaning, EntitiesNeverGrowWithoutBound) {
     const auto stored = clean_svg_for_library(input);
     if (stored) EXPECT_LT(stored->size(), 4u * input.size() + (1u << 20));
   }
+  // The parser expands these itself, on every use: past the lookup budget it gives up.
+  std::string in_attribute = laughs;
+  in_attribute.replace(in_attribute.find("<svg>"), 5, "<svg x=\"&a11;\">");
+  std::string parameters = "<!DOCTYPE svg [<!ENTITY % p0 \"<!ENTITY x 'y'>\">";
+  for (int k = 1; k < 12; ++k) {
+    parameters += "<!ENTITY % p" + std::to_string(k) + " \"";
+    for (int r = 0; r < 10; ++r) parameters += "&#37;p" + std::to_string(k - 1) + ";";
+    parameters += "\">";
+  }
+  parameters += "%p11;]><svg x=\"&x;\"/>";
+  for (const std::string& input : {in_attribute, parameters})
+    EXPECT_EQ(stored_or_refusal(input), refused(kSvgNotXml)) << input.substr(0, 80);
 }
 
 TEST(SvgLibraryCleaning, StoredTextIsStableAndPassesTheFinalCheck) {
@@ -306,9 +319,16 @@ TEST(SvgLibraryCleaning, StoredTextIsStableAndPassesTheFinalCheck) {
   }
 }
 
+std::string groups_inside_svg(std::size_t levels) {
+  std::string text = "<svg>";
+  for (std::size_t k = 0; k < levels; ++k) text += "<g>";
+  for (std::size_t k = 0; k < levels; ++k) text += "</g>";
+  return text + "</svg>";
+}
+
 TEST(SvgFinalCheck, FindsWhatEitherReadingWouldShowOrRun) {
-  struct {
-    std::string_view input;
+  const struct {
+    std::string input;
     std::optional<std::string> found;
   } cases[] = {
       {"<svg><g/></svg>", std::nullopt},
@@ -317,12 +337,30 @@ TEST(SvgFinalCheck, FindsWhatEitherReadingWouldShowOrRun) {
       {R"~(<svg onLoad="x"/>)~", "content outside the allowed SVG"},
       {"<svg><a href=\" java&#x0A;script:x\"/></svg>", "content outside the allowed SVG"},
       {"<svg", "text that is not well-formed XML"},
+      // A CDATA section outside a style sheet, and the depth budget.
+      {"<svg><desc><![CDATA[x]]></desc></svg>", "content outside the allowed SVG"},
+      {"<svg><style><![CDATA[rect { fill: red }]]></style></svg>", std::nullopt},
+      {groups_inside_svg(kMaxSvgDepth - 1), std::nullopt},
+      {groups_inside_svg(kMaxSvgDepth), "elements nested more than 1024 levels deep"},
       // Only the HTML reading leaves SVG, or sees another link.
-      {"<svg><desc><![CDATA[x]]></desc></svg>", std::nullopt},
       {"<!DOCTYPE svg [<!ENTITY a \"#\">]><svg><a href=\"&a;x\"/></svg>", "active content when shown inline"},
       {"<g xmlns=\"http://www.w3.org/2000/svg\"/>", "an element outside SVG when shown inline"},
   };
-  for (const auto& c : cases) EXPECT_EQ(find_svg_reading_problem(c.input), c.found) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(find_svg_reading_problem(c.input), c.found) << c.input.substr(0, 200);
+}
+
+// gumbo reads a CDATA section inside desc or title as text; the window's engine reads
+// markup there, and the HTML reading follows the engine.
+TEST(SvgFinalCheck, HtmlReadingTakesCdataOutsideStyleSheetsAsMarkup) {
+  const std::vector<std::string> svg_desc = {"svg", "desc"};
+  EXPECT_EQ(svg::find_html_reading_difference("<svg><desc><![CDATA[ > <iframe src=\"javascript:x\"> ]]></desc></svg>",
+                                              svg_desc),
+            "a CDATA section that a page may read as markup");
+  EXPECT_EQ(svg::find_html_reading_difference("<svg><text><![CDATA[x]]></text></svg>", {{"svg", "text"}}),
+            "a CDATA section that a page may read as markup");
+  EXPECT_EQ(svg::find_html_reading_difference("<svg><style><![CDATA[rect { fill: red }]]></style></svg>",
+                                              {{"svg", "style"}}),
+            std::nullopt);
 }
 
 TEST(SvgIntake, RecognisesSvgByTypeOrName) {
