@@ -60,7 +60,7 @@ void print_host_requests(testing::ScriptedHost& host) {
 }
 
 std::optional<std::string_view> member(const ScannedObject& object, std::string_view key) {
-  for (const auto& m : object.members) {
+  for (const auto& m : object) {
     if (m.key == key) return m.value_text;
   }
   return std::nullopt;
@@ -83,7 +83,7 @@ Result<std::pair<std::string, CallBody>> read_call(const ScannedObject& line) {
 
 void handle_line(const CommandEnv& env, testing::ScriptedHost& host, std::string_view text) {
   auto scanned = scan_json_object(text);
-  if (!scanned || !scanned->is_object) {
+  if (!scanned || !scanned->is_object()) {
     print("{\"err\":" + json_quote("invalid driver line: " + (scanned ? "not an object" : scanned.error())) + "}");
     return;
   }
