@@ -19,19 +19,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 
 #include "media/content_hash.h"
 #include "media/file_io.h"
 #include "media/svg_cleaner.h"
 #include "media/svg_intake.h"
 #include "media/upload_sessions.h"
+#include "support/process_memory.h"
 #include "support/subprocess.h"
 #include "support/test_env.h"
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "bench_targets.h"
@@ -40,13 +39,6 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t kUploadBytes = 64u << 20;
-
-std::string random_bytes(std::size_t size) {
-  std::mt19937_64 random(42);
-  std::string bytes(size, '\0');
-  for (auto& b : bytes) b = static_cast<char>(random() & 0xff);
-  return bytes;
-}
 
 std::string chunk_args(std::string_view upload_id, std::string_view bytes) {
   std::string out = "{\"uploadId\":\"" + std::string(upload_id) + "\",\"bytes\":[";
@@ -67,7 +59,7 @@ void BM_ChunkedUpload(benchmark::State& state) {
   const auto chunk_size = static_cast<std::size_t>(state.range(0));
   const std::size_t chunks = kUploadBytes / chunk_size;
   testing::TestApp app;
-  const std::string chunk = random_bytes(chunk_size);
+  const std::string chunk = testing::random_bytes(chunk_size);
   const auto chunk_span = std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size());
   const std::string begin_args = R"({"kind":"video","filename":"v.mp4","mimeType":"video/mp4"})";
   // Each figure is the best of the rounds: on a shared machine a burst of other work can
@@ -125,32 +117,21 @@ BENCHMARK(BM_ChunkedUpload)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(ben
 constexpr std::size_t kPeakChunk = 8u << 20;
 constexpr std::string_view kPeakArgument = "--chunk-call-peak";
 
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
-std::size_t status_bytes(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
-      return std::stoull(line.substr(field.size() + 1)) * 1024;
-  }
-  return 0;
-}
-
 // In the child process: one 8 MiB chunk call from its text, its peak memory over the resident
 // memory before the text was made. Prints "peak text decoded" in bytes.
 int measure_chunk_call_peak() {
   testing::TestApp app;
-  const std::string chunk = random_bytes(kPeakChunk);
+  const std::string chunk = testing::random_bytes(kPeakChunk);
   const std::string id = app.ok("begin_media_upload", R"({"kind":"video","filename":"v.mp4","mimeType":"video/mp4"})");
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-  const std::size_t before = status_bytes("VmRSS");
+  testing::reset_peak_resident();
+  const std::size_t before = testing::status_bytes("VmRSS");
   std::size_t text_size = 0;
   {
     const CallBody body = CallBody::json(chunk_args(id, chunk));
     text_size = body.data.size();
     if (!run_command(app.env(), "append_media_chunk", body).ok) return 1;
   }
-  std::printf("%zu %zu %zu\n", status_bytes("VmHWM") - before, text_size, kPeakChunk);
+  std::printf("%zu %zu %zu\n", testing::status_bytes("VmHWM") - before, text_size, kPeakChunk);
   return 0;
 }
 

@@ -160,7 +160,7 @@ void BM_ImportProject_ListsOnly(benchmark::State& state) {
   const auto scanned = scan_json_object(course().args);
   if (!scanned) return bench::fail(state, scanned.error());
   std::map<std::string, std::string_view> lists;
-  for (const auto& member : scanned->members) lists[member.key] = member.value_text;
+  for (const auto& member : *scanned) lists[std::string(member.key)] = member.value_text;
   for (auto _ : state) {
     auto pages = read_page_list(lists["pages"]);
     auto subsections = read_subsection_list(lists["subsections"]);

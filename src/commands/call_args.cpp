@@ -39,23 +39,23 @@ std::string CallArgs::argument_error(std::string_view key, std::string_view reas
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command_, reason);
 }
 
-const JsonMember* CallArgs::find(std::string_view key) const {
-  if (!scanned_ || !scanned_->is_object) return nullptr;
-  // A repeated key: the last one counts, as for a parsed object.
-  const auto& members = scanned_->members;
-  for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    if (it->key == key) return &*it;
-  }
-  return nullptr;
+std::optional<JsonMember> CallArgs::find(std::string_view key) const {
+  if (!scanned_ || !scanned_->is_object()) return std::nullopt;
+  return scanned_->find(key);
 }
 
-Result<std::string_view> CallArgs::value_text(std::string_view key) const {
+Result<JsonMember> CallArgs::member(std::string_view key) const {
   if (raw_)
     return fail(argument_error(
         key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command_, key)));
   if (!scanned_) return fail(argument_error(key, scanned_.error()));
-  if (const JsonMember* found = find(key)) return found->value_text;
+  if (auto found = find(key)) return *found;
   return fail(argument_error(key, fmt::format("command {} missing required key {}", command_, key)));
+}
+
+Result<std::string_view> CallArgs::value_text(std::string_view key) const {
+  LUMORA_TRY(const JsonMember found, member(key));
+  return found.value_text;
 }
 
 Result<json> CallArgs::value_of(std::string_view key) const {
@@ -92,10 +92,9 @@ Result<std::vector<std::string>> CallArgs::text_list(std::string_view key) const
 }
 
 Result<std::span<const std::uint8_t>> CallArgs::bytes(std::string_view key) const {
-  LUMORA_TRY(const std::string_view text, value_text(key));
-  const JsonMember* member = find(key);
-  if (member->bytes) return member->bytes->span();
-  return fail(argument_error(key, byte_array_reason(text)));
+  LUMORA_TRY(const JsonMember found, member(key));
+  if (found.bytes) return *found.bytes;
+  return fail(argument_error(key, byte_array_reason(found.value_text)));
 }
 
 Result<std::int64_t> CallArgs::integer(std::string_view key) const {

@@ -4,8 +4,9 @@
 //   "invalid args `{key}` for command `{command}`: {reason}"
 //
 // The call's body is scanned once; each argument's value is parsed only when taken, and
-// a `bytes` argument is decoded by that same scan straight into its buffer, without a
-// JSON tree (util/json_scan.h).
+// a `bytes` argument is decoded by that same scan straight into the scan's buffer, without
+// a JSON tree (util/json_scan.h). What the scan keeps is bounded by the body, however many
+// members it has.
 
 #include <cstdint>
 #include <functional>
@@ -71,9 +72,10 @@ class CallArgs {
   std::string argument_error(std::string_view key, std::string_view reason) const;
 
  private:
-  // The value's text, or the missing-key / bytes-payload / unparsable-body error.
+  // The member, or the missing-key / bytes-payload / unparsable-body error.
+  Result<JsonMember> member(std::string_view key) const;
   Result<std::string_view> value_text(std::string_view key) const;
-  const JsonMember* find(std::string_view key) const;
+  std::optional<JsonMember> find(std::string_view key) const;
   Result<json> value_of(std::string_view key) const;
 
   std::string command_;

@@ -11,16 +11,39 @@ namespace lumora {
 
 namespace {
 
-class Scanner {
+// The packed numbers of ScannedObject: seven bits a byte, low bits first, the high bit set
+// on every byte but the last. A number n >= 1 takes at most n bytes, which is what bounds
+// the record of a member by the member's text.
+void put_number(std::vector<std::uint8_t>& out, std::size_t n) {
+  while (n >= 0x80) {
+    out.push_back(static_cast<std::uint8_t>(n | 0x80));
+    n >>= 7;
+  }
+  out.push_back(static_cast<std::uint8_t>(n));
+}
+
+std::size_t take_number(const std::uint8_t*& at) {
+  std::size_t n = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const std::uint8_t byte = *at++;
+    n |= static_cast<std::size_t>(byte & 0x7f) << shift;
+    if ((byte & 0x80) == 0) return n;
+  }
+}
+
+}  // namespace
+
+class JsonObjectScanner {
  public:
-  explicit Scanner(std::string_view text) : text_(text) {}
+  explicit JsonObjectScanner(std::string_view text) : text_(text) {}
 
   Result<ScannedObject> run() {
     ScannedObject out;
+    out.text_ = text_;
     skip_ws();
     if (peek() == '{') {
-      out.is_object = true;
-      LUMORA_CHECK(scan_top_object(out.members));
+      out.is_object_ = true;
+      LUMORA_CHECK(scan_top_object(out));
     } else {
       LUMORA_CHECK(skip_value(0));
     }
@@ -52,32 +75,42 @@ class Scanner {
     return {};
   }
 
-  Status scan_top_object(std::vector<JsonMember>& members) {
+  Status scan_top_object(ScannedObject& out) {
     ++pos_;  // '{'
     skip_ws();
     if (peek() == '}') {
       ++pos_;
       return {};
     }
+    std::size_t previous_end = 0;
+    std::size_t decoded_size = 0;
     while (true) {
       skip_ws();
       const std::size_t key_start = pos_;
       LUMORA_CHECK(skip_string());
-      std::string_view key_text = text_.substr(key_start, pos_ - key_start);
+      const std::string_view key_text = text_.substr(key_start, pos_ - key_start);
+      const std::size_t key_end = pos_;
       LUMORA_CHECK(expect(':'));
       skip_ws();
       const std::size_t value_start = pos_;
-      JsonMember member;
+      std::optional<std::size_t> decoded;
       if (peek() == '[') {
-        if (auto decoded = decode_plain_byte_array(text_, pos_)) {
-          member.bytes = std::move(decoded->bytes);
-          pos_ = decoded->end;
+        // Each decoded element took two characters of the text before this value, so the
+        // buffer still holds the most elements the rest of the text could.
+        if (!out.decoded_.data()) out.decoded_ = ByteBuffer((text_.size() - pos_) / 2 + 1);
+        if (auto array = decode_plain_byte_array(text_, pos_, out.decoded_.data() + decoded_size)) {
+          decoded = array->size;
+          decoded_size += array->size;
+          pos_ = array->end;
         }
       }
-      if (!member.bytes) LUMORA_CHECK(skip_value(1));
-      LUMORA_TRY(member.key, decode_key(key_text));
-      member.value_text = text_.substr(value_start, pos_ - value_start);
-      members.push_back(std::move(member));
+      if (!decoded) LUMORA_CHECK(skip_value(1));
+      LUMORA_CHECK(record_key(out.packed_, key_start - previous_end, key_text));
+      put_number(out.packed_, value_start - key_end);
+      put_number(out.packed_, pos_ - value_start);
+      put_number(out.packed_, decoded ? *decoded + 1 : 0);
+      previous_end = pos_;
+      ++out.count_;
       skip_ws();
       if (peek() == ',') {
         ++pos_;
@@ -85,16 +118,27 @@ class Scanner {
       }
       if (peek() == '}') {
         ++pos_;
+        out.decoded_.set_size(decoded_size);
         return {};
       }
       return error("expected `,` or `}`");
     }
   }
 
-  static Result<std::string> decode_key(std::string_view quoted) {
-    if (quoted.find('\\') == std::string_view::npos) return std::string(quoted.substr(1, quoted.size() - 2));
-    LUMORA_TRY(json key, parse_json(quoted));
-    return key.get<std::string>();
+  // A key with escapes is decoded once here, which also refuses one the parser would; its
+  // decoded text is kept in the record, as the scanned text does not hold it.
+  static Status record_key(std::vector<std::uint8_t>& packed, std::size_t gap, std::string_view quoted) {
+    put_number(packed, gap);
+    put_number(packed, quoted.size());
+    if (quoted.find('\\') == std::string_view::npos) {
+      put_number(packed, 0);
+      return {};
+    }
+    LUMORA_TRY(const json key, parse_json(quoted));
+    const auto& decoded = key.get_ref<const std::string&>();
+    put_number(packed, decoded.size() + 1);
+    packed.insert(packed.end(), decoded.begin(), decoded.end());
+    return {};
   }
 
   Status skip_string() {
@@ -197,6 +241,12 @@ class Scanner {
       return error(fmt::format("recursion limit exceeded: more than {} nested arrays or objects", kMaxJsonDepth));
     const char close = peek() == '{' ? '}' : ']';
     const bool object = close == '}';
+    if (!object) {
+      if (const auto end = plain_byte_array_end(text_, pos_)) {
+        pos_ = *end;
+        return {};
+      }
+    }
     ++pos_;
     skip_ws();
     if (peek() == close) {
@@ -227,9 +277,47 @@ class Scanner {
   std::size_t pos_ = 0;
 };
 
-}  // namespace
+ScannedObject::Iterator::Iterator(const ScannedObject& object) : object_(&object), next_(object.packed_.data()) {
+  ++*this;
+}
 
-Result<ScannedObject> scan_json_object(std::string_view text) { return Scanner(text).run(); }
+ScannedObject::Iterator& ScannedObject::Iterator::operator++() {
+  if (next_ == object_->packed_.data() + object_->packed_.size()) {
+    at_end_ = true;
+    return *this;
+  }
+  const std::string_view text = object_->text_;
+  const std::size_t key_start = text_offset_ + take_number(next_);
+  const std::size_t quoted_size = take_number(next_);
+  if (const std::size_t decoded_key = take_number(next_); decoded_key == 0) {
+    member_.key = text.substr(key_start + 1, quoted_size - 2);
+  } else {
+    member_.key = std::string_view(reinterpret_cast<const char*>(next_), decoded_key - 1);
+    next_ += decoded_key - 1;
+  }
+  const std::size_t value_start = key_start + quoted_size + take_number(next_);
+  const std::size_t value_size = take_number(next_);
+  member_.value_text = text.substr(value_start, value_size);
+  text_offset_ = value_start + value_size;
+  member_.bytes.reset();
+  if (const std::size_t decoded = take_number(next_); decoded != 0) {
+    member_.bytes = std::span(object_->decoded_.data() + decoded_offset_, decoded - 1);
+    decoded_offset_ += decoded - 1;
+  }
+  return *this;
+}
+
+ScannedObject::Iterator ScannedObject::begin() const { return Iterator(*this); }
+
+std::optional<JsonMember> ScannedObject::find(std::string_view key) const {
+  std::optional<JsonMember> found;
+  for (const auto& member : *this) {
+    if (member.key == key) found = member;
+  }
+  return found;
+}
+
+Result<ScannedObject> scan_json_object(std::string_view text) { return JsonObjectScanner(text).run(); }
 
 std::vector<std::string_view> json_array_elements(std::string_view array) {
   std::vector<std::string_view> elements;

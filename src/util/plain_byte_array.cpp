@@ -87,19 +87,18 @@ void scan_block(const char* block, BlockScan& scan) {
 #endif
 }
 
+// With kKeep the bytes go to `out`; without, only the array's end is found (and `out` is
+// never touched).
+template <bool kKeep>
 class Decoder {
  public:
-  Decoder(std::string_view text, std::size_t start)
-      : p_(text.data() + start + 1), end_(text.data() + text.size()), text_(text.data()) {}
+  Decoder(std::string_view text, std::size_t start, std::uint8_t* out)
+      : p_(text.data() + start + 1), end_(text.data() + text.size()), text_(text.data()), out_(out) {}
 
   std::optional<PlainByteArray> run() {
-    skip_blanks();
-    if (p_ < end_ && *p_ == ']') return finish(ByteBuffer());
-    // Each element takes at least two characters of what follows, its digit and a
-    // separator, so this bound is never exceeded.
-    ByteBuffer buffer(static_cast<std::size_t>(end_ - p_) / 2 + 1);
-    out_ = buffer.data();
     const std::uint8_t* const first = out_;
+    skip_blanks();
+    if (p_ < end_ && *p_ == ']') return finish(first);
     while (true) {
       // A block reads 64 characters and the two before them.
       if (end_ - p_ >= static_cast<std::ptrdiff_t>(kBlock + 4) && p_ - text_ >= 2) {
@@ -111,16 +110,15 @@ class Decoder {
       if (step == Step::refused) return std::nullopt;
       if (step == Step::done) break;
     }
-    buffer.set_size(static_cast<std::size_t>(out_ - first));
-    return finish(std::move(buffer));
+    return finish(first);
   }
 
  private:
   enum class Step { more, done, refused, not_here };
 
-  std::optional<PlainByteArray> finish(ByteBuffer bytes) {
+  std::optional<PlainByteArray> finish(const std::uint8_t* first) {
     ++p_;  // ']'
-    return PlainByteArray{std::move(bytes), static_cast<std::size_t>(p_ - text_)};
+    return PlainByteArray{static_cast<std::size_t>(out_ - first), static_cast<std::size_t>(p_ - text_)};
   }
 
   void skip_blanks() {
@@ -147,7 +145,10 @@ class Decoder {
         (digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) != 0 || (scan.too_large & last_digits) != 0)
       return Step::refused;
     // Each element's value stands at its last digit, just before its comma.
-    for (std::uint64_t marks = last_digits; marks != 0; marks &= marks - 1) *out_++ = scan.ends[std::countr_zero(marks)];
+    if constexpr (kKeep) {
+      for (std::uint64_t marks = last_digits; marks != 0; marks &= marks - 1)
+        *out_++ = scan.ends[std::countr_zero(marks)];
+    }
     p_ += 64 - std::countl_zero(commas);  // past the last comma
     return Step::more;
   }
@@ -160,7 +161,7 @@ class Decoder {
     while (p_ < end_ && is_digit(*p_) && p_ - digits < 4) value = value * 10 + static_cast<unsigned>(*p_++ - '0');
     const auto length = p_ - digits;
     if (length == 0 || length > 3 || (length > 1 && *digits == '0') || value > 255) return Step::refused;
-    *out_++ = static_cast<std::uint8_t>(value);
+    if constexpr (kKeep) *out_++ = static_cast<std::uint8_t>(value);
     skip_blanks();
     if (p_ == end_) return Step::refused;
     if (*p_ == ',') {
@@ -173,13 +174,19 @@ class Decoder {
   const char* p_;
   const char* const end_;
   const char* const text_;
-  std::uint8_t* out_ = nullptr;
+  std::uint8_t* out_;
 };
 
 }  // namespace
 
-std::optional<PlainByteArray> decode_plain_byte_array(std::string_view text, std::size_t start) {
-  return Decoder(text, start).run();
+std::optional<PlainByteArray> decode_plain_byte_array(std::string_view text, std::size_t start, std::uint8_t* out) {
+  return Decoder<true>(text, start, out).run();
+}
+
+std::optional<std::size_t> plain_byte_array_end(std::string_view text, std::size_t start) {
+  const auto array = Decoder<false>(text, start, nullptr).run();
+  if (!array) return std::nullopt;
+  return array->end;
 }
 
 }  // namespace lumora

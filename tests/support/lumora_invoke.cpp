@@ -11,6 +11,7 @@
 // {"err":"…"}, or {"bytes":"<base64>"}; preceded by one {"host":{…}} line per request the
 // scripted host received during the call. Each line is flushed before the next is read.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +31,7 @@
 #include "support/base64_decode.h"
 #include "support/scripted_host.h"
 #include "util/base64.h"
+#include "util/huge_pages.h"
 #include "util/json.h"
 #include "util/json_scan.h"
 
@@ -60,7 +64,7 @@ void print_host_requests(testing::ScriptedHost& host) {
 }
 
 std::optional<std::string_view> member(const ScannedObject& object, std::string_view key) {
-  for (const auto& m : object.members) {
+  for (const auto& m : object) {
     if (m.key == key) return m.value_text;
   }
   return std::nullopt;
@@ -77,13 +81,17 @@ Result<std::pair<std::string, CallBody>> read_call(const ScannedObject& line) {
     if (!bytes) return fail("\"raw\" must be base64 text");
     return std::pair{cmd.get<std::string>(), CallBody::raw(std::string(bytes->begin(), bytes->end()))};
   }
-  const auto args = member(line, "args");
-  return std::pair{cmd.get<std::string>(), CallBody::json(args ? std::string(*args) : std::string("{}"))};
+  const auto args = member(line, "args").value_or("{}");
+  // The line's buffer is read over by the next line: the call takes a copy of its arguments.
+  std::string body;
+  reserve_in_huge_pages(body, args.size());
+  body.append(args);
+  return std::pair{cmd.get<std::string>(), CallBody::json(std::move(body))};
 }
 
 void handle_line(const CommandEnv& env, testing::ScriptedHost& host, std::string_view text) {
   auto scanned = scan_json_object(text);
-  if (!scanned || !scanned->is_object) {
+  if (!scanned || !scanned->is_object()) {
     print("{\"err\":" + json_quote("invalid driver line: " + (scanned ? "not an object" : scanned.error())) + "}");
     return;
   }
@@ -137,42 +145,85 @@ void handle_line(const CommandEnv& env, testing::ScriptedHost& host, std::string
 
 }  // namespace
 
-// Standard input split into lines, read with read(2) into one growing buffer: a call of
-// tens of megabytes is read at the speed of the pipe, not a character at a time.
+// Anonymous memory for one growing buffer: it grows where it is or is moved whole by the
+// kernel, never copied, and asks for huge pages, as each fresh small page costs a fault.
+class GrowingMapping {
+ public:
+  GrowingMapping() = default;
+  GrowingMapping(const GrowingMapping&) = delete;
+  GrowingMapping& operator=(const GrowingMapping&) = delete;
+  ~GrowingMapping() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+  }
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+  // Keeps the contents; throws std::bad_alloc.
+  void grow_to(std::size_t size) {
+    void* grown = data_ == nullptr ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                   : ::mremap(data_, size_, size, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(grown);
+    size_ = size;
+    // Advice for a part would split the mapping in pieces, and only a whole one can be moved.
+    ::madvise(data_, size_, MADV_HUGEPAGE);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Standard input split into lines, read with read(2) into one buffer that lives as long as
+// the program: a call of tens of megabytes is read at the speed of the pipe, not a character
+// at a time. The buffer grows by doubling and is never filled with anything but what was
+// read, so a line costs time in proportion to its length, however small the pieces the pipe
+// hands over.
 class LineReader {
  public:
-  // The next line without its line feed (the last one may lack it); nothing at the end.
+  LineReader() { buffer_.grow_to(kReadSize); }
+
+  // The next line without its line feed (the last one may lack it); nothing at the end. The
+  // view is valid until the next call.
   std::optional<std::string_view> next() {
-    buffer_.erase(0, std::exchange(consumed_, 0));
+    drop_consumed();
     std::size_t searched = 0;
     while (true) {
-      if (const void* feed = std::memchr(buffer_.data() + searched, '\n', buffer_.size() - searched)) {
+      if (const void* feed = std::memchr(buffer_.data() + searched, '\n', size_ - searched)) {
         const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - buffer_.data());
         consumed_ = length + 1;
         return std::string_view(buffer_.data(), length);
       }
-      searched = buffer_.size();
+      searched = size_;
       if (!fill()) break;
     }
-    if (buffer_.empty()) return std::nullopt;
-    consumed_ = buffer_.size();
-    return std::string_view(buffer_);
+    if (size_ == 0) return std::nullopt;
+    consumed_ = size_;
+    return std::string_view(buffer_.data(), size_);
   }
 
  private:
-  bool fill() {
-    const std::size_t used = buffer_.size();
-    buffer_.resize(std::max(used * 2, used + kReadSize));
-    ssize_t got;
-    do {
-      got = ::read(STDIN_FILENO, buffer_.data() + used, buffer_.size() - used);
-    } while (got < 0 && errno == EINTR);
-    buffer_.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    return got > 0;
+  void drop_consumed() {
+    if (consumed_ == 0) return;
+    std::memmove(buffer_.data(), buffer_.data() + consumed_, size_ - consumed_);
+    size_ -= std::exchange(consumed_, 0);
   }
 
-  static constexpr std::size_t kReadSize = std::size_t{1} << 20;
-  std::string buffer_;
+  bool fill() {
+    if (buffer_.size() - size_ < kReadSize) buffer_.grow_to(std::max(buffer_.size() * 2, size_ + kReadSize));
+    ssize_t got;
+    do {
+      got = ::read(STDIN_FILENO, buffer_.data() + size_, buffer_.size() - size_);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    size_ += static_cast<std::size_t>(got);
+    return true;
+  }
+
+  static constexpr std::size_t kReadSize = std::size_t{2} << 20;  // whole huge pages
+  GrowingMapping buffer_;
+  std::size_t size_ = 0;
   std::size_t consumed_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "app/init_app_state.h"
 #include "util/read_file.h"
@@ -38,6 +39,13 @@ std::string byte_array(std::string_view bytes) {
     out += std::to_string(static_cast<unsigned char>(c));
   }
   return out + "]";
+}
+
+std::string random_bytes(std::size_t size) {
+  std::mt19937_64 random(42);
+  std::string bytes(size, '\0');
+  for (auto& b : bytes) b = static_cast<char>(random() & 0xff);
+  return bytes;
 }
 
 void use_folders_under(const std::filesystem::path& root, bool with_documents) {

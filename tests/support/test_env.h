@@ -62,6 +62,9 @@ std::string read_test_file(const std::filesystem::path& path);
 // The JSON form of a `bytes` argument: an array of integers 0..255.
 std::string byte_array(std::string_view bytes);
 
+// `size` bytes of a fixed pseudo-random sequence, the same in every run.
+std::string random_bytes(std::size_t size);
+
 // Points HOME, XDG_DATA_HOME and XDG_CONFIG_HOME into `root`; writes user-dirs.dirs with
 // a Documents folder when asked.
 void use_folders_under(const std::filesystem::path& root, bool with_documents);

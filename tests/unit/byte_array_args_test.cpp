@@ -104,7 +104,9 @@ TEST(ByteArrayArgument, EveryByteValueRoundTripsInAnyPlace) {
   array += "]";
   // The array first, last and between other arguments.
   for (const std::string& body : {"{\"bytes\":" + array + ",\"uploadId\":\"u\"}", "{\"uploadId\":\"u\",\"bytes\":" + array + "}",
-                                  "{\"a\":[1,2],\"bytes\":" + array + ",\"b\":{\"c\":[3]}}"}) {
+                                  "{\"a\":[1,2],\"bytes\":" + array + ",\"b\":{\"c\":[3]}}",
+                                  // after an array refused half-way, whose bytes must not stay
+                                  "{\"a\":[1,2,3,256],\"bytes\":" + array + "}"}) {
     const CallBody call = CallBody::json(body);
     const CallArgs args("append_media_chunk", call);
     const auto decoded = args.bytes("bytes");
