@@ -1,48 +1,50 @@
 #include "archive/archive_records.h"
 
+#include "course/field_table.h"
 #include "course/record_reader.h"
 #include "util/json_writer.h"
 #include "util/path_text.h"
 
 namespace lumora {
 
-Result<SnapshotRequest> read_snapshot_request(const json& value) {
-  SnapshotRequest request;
-  RecordReader r(value, "SnapshotRequest", 3);
-  r.text("projectId", request.project_id);
-  r.text("contents", request.contents);
-  r.text("note", request.note);
-  LUMORA_CHECK(r.finish());
-  return request;
-}
+template <>
+struct RecordFields<SnapshotRequest> {
+  static constexpr std::string_view name = "SnapshotRequest";
+  static constexpr auto fields = std::make_tuple(field("projectId", FieldKind::text, &SnapshotRequest::project_id),
+                                                 field("contents", FieldKind::text, &SnapshotRequest::contents),
+                                                 field("note", FieldKind::text, &SnapshotRequest::note));
+};
 
-Result<SaveTextFilter> read_save_text_filter(const json& value) {
-  SaveTextFilter filter;
-  RecordReader r(value, "SaveTextFilter", 2);
-  r.text("name", filter.name);
-  r.text_list("extensions", filter.extensions, true);
-  LUMORA_CHECK(r.finish());
-  return filter;
-}
+template <>
+struct RecordFields<SaveTextFilter> {
+  static constexpr std::string_view name = "SaveTextFilter";
+  static constexpr auto fields = std::make_tuple(field("name", FieldKind::text, &SaveTextFilter::name),
+                                                 field("extensions", FieldKind::list, &SaveTextFilter::extensions));
+};
 
-Result<SaveTextRequest> read_save_text_request(const json& value) {
-  SaveTextRequest request;
-  RecordReader r(value, "SaveTextRequest", 3);
-  r.text("suggestedName", request.suggested_name);
-  r.text("contents", request.contents);
-  r.record_list("filters", request.filters, &read_save_text_filter, false);
-  LUMORA_CHECK(r.finish());
-  return request;
-}
+template <>
+struct RecordFields<SaveTextRequest> {
+  static constexpr std::string_view name = "SaveTextRequest";
+  static constexpr auto fields =
+      std::make_tuple(field("suggestedName", FieldKind::text, &SaveTextRequest::suggested_name),
+                      field("contents", FieldKind::text, &SaveTextRequest::contents),
+                      field("filters", FieldKind::list_or_empty, &SaveTextRequest::filters));
+};
 
+template <>
+struct RecordFields<SaveArchiveRequest> {
+  static constexpr std::string_view name = "SaveArchiveRequest";
+  static constexpr auto fields =
+      std::make_tuple(field("path", FieldKind::nullable, &SaveArchiveRequest::path),
+                      field("contents", FieldKind::text, &SaveArchiveRequest::contents),
+                      field("suggestedName", FieldKind::text, &SaveArchiveRequest::suggested_name));
+};
+
+Result<SnapshotRequest> read_snapshot_request(const json& value) { return read_record_fields<SnapshotRequest>(value); }
+Result<SaveTextFilter> read_save_text_filter(const json& value) { return read_record_fields<SaveTextFilter>(value); }
+Result<SaveTextRequest> read_save_text_request(const json& value) { return read_record_fields<SaveTextRequest>(value); }
 Result<SaveArchiveRequest> read_save_archive_request(const json& value) {
-  SaveArchiveRequest request;
-  RecordReader r(value, "SaveArchiveRequest", 3);
-  r.optional_text("path", request.path);
-  r.text("contents", request.contents);
-  r.text("suggestedName", request.suggested_name);
-  LUMORA_CHECK(r.finish());
-  return request;
+  return read_record_fields<SaveArchiveRequest>(value);
 }
 
 std::string saved_path_json(const std::filesystem::path& path) {

@@ -12,7 +12,7 @@ namespace {
 
 Result<std::optional<fs::path>> local_path(std::optional<DialogChoice> choice) {
   if (!choice) return std::optional<fs::path>();
-  if (!choice->path) return fail(not_a_file_path_error(*choice));
+  if (!choice->path) return fail(not_a_file_path_error());
   return std::optional<fs::path>(std::move(*choice->path));
 }
 

@@ -4,15 +4,16 @@
 
 namespace lumora {
 
-Result<ScormRequest> read_scorm_request(const json& value) {
-  ScormRequest request;
-  RecordReader r(value, "ScormRequest", 4);
-  r.text("projectId", request.project_id);
-  r.text("version", request.version);
-  r.optional_uint32("masteryScore", request.mastery_score);
-  r.optional_boolean("commitOnComplete", request.commit_on_complete);
-  LUMORA_CHECK(r.finish());
-  return request;
-}
+template <>
+struct RecordFields<ScormRequest> {
+  static constexpr std::string_view name = "ScormRequest";
+  static constexpr auto fields =
+      std::make_tuple(field("projectId", FieldKind::text, &ScormRequest::project_id),
+                      field("version", FieldKind::text, &ScormRequest::version),
+                      field("masteryScore", FieldKind::nullable, &ScormRequest::mastery_score),
+                      field("commitOnComplete", FieldKind::nullable, &ScormRequest::commit_on_complete));
+};
+
+Result<ScormRequest> read_scorm_request(const json& value) { return read_record_fields<ScormRequest>(value); }
 
 }  // namespace lumora

@@ -3,13 +3,13 @@
 #include "db/media_queries.h"
 #include "media/content_hash.h"
 #include "media/data_url.h"
-#include "media/file_io.h"
 #include "media/media_store.h"
 #include "media/media_type.h"
 #include "media/svg_intake.h"
 #include "util/clock.h"
 #include "util/json.h"
 #include "util/json_writer.h"
+#include "util/read_file.h"
 #include "util/unicode_space.h"
 
 namespace lumora::commands {
@@ -57,7 +57,7 @@ Result<Reply> get_media_data_url(CommandContext& call) {
   if (!item) return Reply::null();
   const auto path = item_file_path(media_dir(call.state.data_dir), id);
   if (!path) return Reply::null();
-  const auto bytes = read_whole_file(*path);
+  const auto bytes = read_file_bytes(*path);
   if (!bytes) return Reply::null();
   return Reply::from_json_text(json_quote(data_url(item->mime_type, *bytes)));
 }

@@ -7,6 +7,7 @@
 #include "media/upload_sessions.h"
 #include "util/json.h"
 #include "util/json_writer.h"
+#include "util/read_file.h"
 
 namespace lumora::commands {
 
@@ -35,7 +36,7 @@ Result<Reply> finish_media_upload(CommandContext& call) {
 
   std::optional<std::string> cleaned;
   if (is_svg_upload(upload->mime_type, upload->filename)) {
-    auto text = read_whole_file(upload->temp_path);
+    auto text = read_file_bytes(upload->temp_path);
     auto clean = text ? clean_svg_for_library(*text) : Result<std::string>(fail(std::string(kSvgNotReadable)));
     if (!clean) {
       remove_file_quietly(upload->temp_path);

@@ -4,14 +4,14 @@
 
 namespace lumora {
 
-Result<DraftReq> read_draft_req(const json& value) {
-  DraftReq req;
-  RecordReader r(value, "DraftReq", 3);
-  r.text("runId", req.run_id);
-  r.text("blockId", req.block_id);
-  r.text("code", req.code);
-  LUMORA_CHECK(r.finish());
-  return req;
-}
+template <>
+struct RecordFields<DraftReq> {
+  static constexpr std::string_view name = "DraftReq";
+  static constexpr auto fields = std::make_tuple(field("runId", FieldKind::text, &DraftReq::run_id),
+                                                 field("blockId", FieldKind::text, &DraftReq::block_id),
+                                                 field("code", FieldKind::text, &DraftReq::code));
+};
+
+Result<DraftReq> read_draft_req(const json& value) { return read_record_fields<DraftReq>(value); }
 
 }  // namespace lumora

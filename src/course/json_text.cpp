@@ -19,10 +19,4 @@ std::string json_text_value(std::string_view stored) {
   return json_quote(stored);
 }
 
-void write_json_text(std::string& output, std::string_view key, std::string_view stored) {
-  output += json_quote(key);
-  output += ':';
-  output += json_text_value(stored);
-}
-
 }  // namespace lumora

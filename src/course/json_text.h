@@ -26,7 +26,4 @@ json json_text_to_json(std::string_view stored);
 // text as a JSON string.
 std::string json_text_value(std::string_view stored);
 
-// Appends `"key":` and the embedded value.
-void write_json_text(std::string& output, std::string_view key, std::string_view stored);
-
 }  // namespace lumora

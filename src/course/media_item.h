@@ -1,5 +1,6 @@
 #pragma once
-// A library item: one row of `media`, one file "media/<id>" under the data folder.
+// A library item: one row of `media`, one file "media/<id>" under the data folder. Its
+// fields are described once, in course/record_fields.h.
 
 #include <cstdint>
 #include <optional>

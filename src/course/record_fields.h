@@ -1,47 +1,18 @@
 #pragma once
-// The one description of each course record: its fields in JSON order, each with its JSON
+// The one description of each stored record: its fields in JSON order, each with its JSON
 // key, its column, its place in the column list of the statements that write whole rows,
-// its kind and its member. The JSON reader and writer (course/records.cpp), the row reader
-// (db/record_rows.cpp) and the binder (db/record_binds.cpp) are all made from it, so a new
-// field is one line here (with the schema and its migration).
+// its kind and its member (course/field_table.h). Every form is made from it: the JSON
+// reader and writer (course/record_reader.h, course/record_writer.h), the import's list
+// reader (course/record_list_reader.h), the compile request's objects (build/course_json.h),
+// the row reader (db/record_rows.h) and the binder (db/record_binds.h). So a new field is
+// one line here, with the schema and its migration, and the statements that name every
+// column (db/record_binds.cpp checks those against the schema when it compiles).
 
-#include <array>
-#include <cstddef>
-#include <string_view>
-#include <tuple>
-
+#include "course/field_table.h"
+#include "course/media_item.h"
 #include "course/records.h"
 
 namespace lumora {
-
-enum class FieldKind {
-  text,           // required text
-  text_or_empty,  // text; absent in the input gives the empty text
-  nullable_text,  // optional text; written as null when absent
-  ref,            // optional text; left out of the JSON when absent
-  integer,        // required integer
-  json_text,      // a JSON-text field (course/json_text.h); absent in the input gives "{}"
-};
-
-template <class Record, class Member>
-struct Field {
-  using member_type = Member;
-  std::string_view key;
-  std::string_view column;
-  int column_place;  // 1-based, in the column list of db/record_binds.h
-  FieldKind kind;
-  Member Record::* member;
-};
-
-template <class Record, class Member>
-constexpr Field<Record, Member> field(std::string_view key, std::string_view column, int column_place,
-                                      FieldKind kind, Member Record::* member) {
-  return {key, column, column_place, kind, member};
-}
-
-// Specialised below for each record: `name` (the reader's error texts) and `fields`.
-template <class Record>
-struct RecordFields;
 
 template <>
 struct RecordFields<Project> {
@@ -63,8 +34,8 @@ struct RecordFields<Page> {
       field("projectId", "project_id", 2, FieldKind::text, &Page::project_id),
       field("title", "title", 3, FieldKind::text, &Page::title),
       field("position", "position", 4, FieldKind::integer, &Page::position),
-      field("ref", "ref", 5, FieldKind::ref, &Page::ref),
-      field("coverImage", "cover_image", 6, FieldKind::nullable_text, &Page::cover_image),
+      field("ref", "ref", 5, FieldKind::omitted_when_absent, &Page::ref),
+      field("coverImage", "cover_image", 6, FieldKind::nullable, &Page::cover_image),
       field("settings", "settings", 7, FieldKind::json_text, &Page::settings));
 };
 
@@ -76,7 +47,7 @@ struct RecordFields<Subsection> {
       field("pageId", "page_id", 2, FieldKind::text, &Subsection::page_id),
       field("title", "title", 3, FieldKind::text, &Subsection::title),
       field("position", "position", 4, FieldKind::integer, &Subsection::position),
-      field("ref", "ref", 5, FieldKind::ref, &Subsection::ref),
+      field("ref", "ref", 5, FieldKind::omitted_when_absent, &Subsection::ref),
       field("settings", "settings", 6, FieldKind::json_text, &Subsection::settings));
 };
 
@@ -87,44 +58,36 @@ struct RecordFields<Block> {
   static constexpr auto fields = std::make_tuple(
       field("id", "id", 1, FieldKind::text_or_empty, &Block::id),
       field("pageId", "page_id", 2, FieldKind::text, &Block::page_id),
-      field("subsectionId", "subsection_id", 3, FieldKind::nullable_text, &Block::subsection_id),
-      field("parentId", "parent_id", 4, FieldKind::nullable_text, &Block::parent_id),
-      field("slot", "slot", 5, FieldKind::nullable_text, &Block::slot),
+      field("subsectionId", "subsection_id", 3, FieldKind::nullable, &Block::subsection_id),
+      field("parentId", "parent_id", 4, FieldKind::nullable, &Block::parent_id),
+      field("slot", "slot", 5, FieldKind::nullable, &Block::slot),
       field("componentKey", "component_key", 6, FieldKind::text, &Block::component_key),
-      field("ref", "ref", 8, FieldKind::ref, &Block::ref),
+      field("ref", "ref", 8, FieldKind::omitted_when_absent, &Block::ref),
       field("position", "position", 7, FieldKind::integer, &Block::position),
       field("props", "props", 9, FieldKind::json_text, &Block::props),
       field("progression", "progression", 10, FieldKind::json_text, &Block::progression),
-      field("xapiOverride", "xapi_override", 11, FieldKind::nullable_text, &Block::xapi_override),
+      field("xapiOverride", "xapi_override", 11, FieldKind::nullable, &Block::xapi_override),
       field("animation", "animation", 12, FieldKind::json_text, &Block::animation));
 };
 
-template <class Record>
-constexpr std::size_t field_count = std::tuple_size_v<decltype(RecordFields<Record>::fields)>;
+// Written only (the library makes its items itself), never read from JSON.
+template <>
+struct RecordFields<MediaItem> {
+  static constexpr std::string_view name = "MediaItem";
+  static constexpr auto fields = std::make_tuple(
+      field("id", "id", 1, FieldKind::text, &MediaItem::id),
+      field("kind", "kind", 2, FieldKind::text, &MediaItem::kind),
+      field("filename", "filename", 3, FieldKind::text, &MediaItem::filename),
+      field("mimeType", "mime_type", 4, FieldKind::text, &MediaItem::mime_type),
+      field("sizeBytes", "size_bytes", 5, FieldKind::integer, &MediaItem::size_bytes),
+      field("contentHash", "content_hash", 6, FieldKind::text, &MediaItem::content_hash),
+      field("externalUrl", "external_url", 7, FieldKind::omitted_when_absent, &MediaItem::external_url),
+      field("folder", "folder", 8, FieldKind::omitted_when_absent, &MediaItem::folder),
+      field("createdAt", "created_at", 9, FieldKind::integer, &MediaItem::created_at));
+};
 
-// Calls `visit(field)` for each field of Record, in JSON order.
-template <class Record, class Visit>
-constexpr void for_each_field(Visit&& visit) {
-  std::apply([&](const auto&... fields) { (visit(fields), ...); }, RecordFields<Record>::fields);
-}
-
-// The column places of a record are 1 to its field count, each once: the binder fills every
-// "?" of a whole-row statement and the row writer keeps one column index per place.
-template <class Record>
-constexpr bool column_places_are_complete() {
-  std::array<bool, field_count<Record>> seen{};
-  bool complete = true;
-  for_each_field<Record>([&](const auto& field) {
-    const auto place = static_cast<std::size_t>(field.column_place);
-    if (place < 1 || place > seen.size() || seen[place - 1]) {
-      complete = false;
-    } else {
-      seen[place - 1] = true;
-    }
-  });
-  return complete;
-}
 static_assert(column_places_are_complete<Project>() && column_places_are_complete<Page>() &&
-              column_places_are_complete<Subsection>() && column_places_are_complete<Block>());
+              column_places_are_complete<Subsection>() && column_places_are_complete<Block>() &&
+              column_places_are_complete<MediaItem>());
 
 }  // namespace lumora

@@ -87,15 +87,6 @@ void RecordReader::int64(std::string_view key, std::int64_t& out) {
   out = *number;
 }
 
-void RecordReader::optional_int64(std::string_view key, std::optional<std::int64_t>& out) {
-  const json* value = next(key, false);
-  out.reset();
-  if (value == nullptr || value->is_null()) return;
-  auto number = to_int64(*value);
-  if (!number) return type_error(std::move(number).error());
-  out = *number;
-}
-
 void RecordReader::optional_uint32(std::string_view key, std::optional<std::uint32_t>& out) {
   const json* value = next(key, false);
   out.reset();
@@ -108,13 +99,6 @@ void RecordReader::optional_uint32(std::string_view key, std::optional<std::uint
   type_error(invalid_type(*value, "u32"));
 }
 
-void RecordReader::boolean(std::string_view key, bool& out) {
-  const json* value = next(key, true);
-  if (value == nullptr) return;
-  if (!value->is_boolean()) return type_error(invalid_type(*value, "a boolean"));
-  out = value->get<bool>();
-}
-
 void RecordReader::optional_boolean(std::string_view key, std::optional<bool>& out) {
   const json* value = next(key, false);
   out.reset();
@@ -123,22 +107,9 @@ void RecordReader::optional_boolean(std::string_view key, std::optional<bool>& o
   out = value->get<bool>();
 }
 
-void RecordReader::optional_number(std::string_view key, std::optional<double>& out) {
-  const json* value = next(key, false);
-  out.reset();
-  if (value == nullptr || value->is_null()) return;
-  if (!value->is_number()) return type_error(invalid_type(*value, "f64"));
-  out = value->get<double>();
-}
-
 void RecordReader::json_text(std::string_view key, std::string& out) {
   const json* value = next(key, false);
   out = value == nullptr ? empty_json_object() : json_text_from_value(*value);
-}
-
-void RecordReader::any(std::string_view key, json& out, bool required) {
-  const json* value = next(key, required);
-  out = value == nullptr ? json() : *value;
 }
 
 void RecordReader::text_list(std::string_view key, std::vector<std::string>& out, bool required) {

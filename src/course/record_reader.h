@@ -1,6 +1,7 @@
 #pragma once
 // Reads a record from a JSON value, field by field in declaration order. One reader
-// serves every record type of the program.
+// serves every record type of the program, and read_record_fields drives it from the
+// record's field table (course/field_table.h).
 //
 // Two input forms are accepted:
 // - object form: fields by their exact keys; unknown keys are ignored; a field without
@@ -11,20 +12,15 @@
 //   array fails with "invalid length {size}, expected fewer elements in array".
 // Any other value fails with "invalid type: …, expected struct {Name}". The first failure
 // ends the reading (in the object form a type error is reported before a missing field).
-//
-// Usage:
-//   RecordReader r(value, "Page", 7);
-//   r.text("id", page.id);
-//   r.int64("position", page.position);
-//   ...
-//   LUMORA_CHECK(r.finish());
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "course/field_table.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -39,16 +35,11 @@ class RecordReader {
   // Absent gives `absent_value`; only required when no absent value is given.
   void text_or(std::string_view key, std::string& out, std::string_view absent_value);
   void int64(std::string_view key, std::int64_t& out);
-  void optional_int64(std::string_view key, std::optional<std::int64_t>& out);
   // An unsigned 32-bit integer; null or absent gives nothing.
   void optional_uint32(std::string_view key, std::optional<std::uint32_t>& out);
-  void boolean(std::string_view key, bool& out);
   void optional_boolean(std::string_view key, std::optional<bool>& out);
-  void optional_number(std::string_view key, std::optional<double>& out);
   // A JSON-text field: any value, stored by the JSON-text rule; absent gives "{}".
   void json_text(std::string_view key, std::string& out);
-  // Any JSON value, kept whole; absent gives null.
-  void any(std::string_view key, json& out, bool required);
   void text_list(std::string_view key, std::vector<std::string>& out, bool required);
 
   // A nested list of records, each read by `reader`.
@@ -81,5 +72,39 @@ class RecordReader {
   std::optional<std::string> type_error_;
   std::optional<std::string> missing_error_;
 };
+
+// Reads a record by its field table: RecordFields<Record>::name in the error texts, and
+// each field by its member type and kind.
+template <class Record>
+Result<Record> read_record_fields(const json& value) {
+  Record record;
+  RecordReader reader(value, RecordFields<Record>::name, field_count<Record>);
+  for_each_field<Record>([&](const auto& field) {
+    auto& member = record.*field.member;
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (std::is_same_v<Member, std::int64_t>) {
+      reader.int64(field.key, member);
+    } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
+      reader.optional_text(field.key, member);
+    } else if constexpr (std::is_same_v<Member, std::optional<std::uint32_t>>) {
+      reader.optional_uint32(field.key, member);
+    } else if constexpr (std::is_same_v<Member, std::optional<bool>>) {
+      reader.optional_boolean(field.key, member);
+    } else if constexpr (std::is_same_v<Member, std::vector<std::string>>) {
+      reader.text_list(field.key, member, is_required(field.kind));
+    } else if constexpr (field_detail::is_vector<Member>::value) {
+      reader.record_list(field.key, member, &read_record_fields<typename Member::value_type>,
+                         is_required(field.kind));
+    } else if (field.kind == FieldKind::json_text) {
+      reader.json_text(field.key, member);
+    } else if (field.kind == FieldKind::text_or_empty) {
+      reader.text_or(field.key, member, "");
+    } else {
+      reader.text(field.key, member);
+    }
+  });
+  LUMORA_CHECK(reader.finish());
+  return record;
+}
 
 }  // namespace lumora

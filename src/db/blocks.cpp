@@ -4,9 +4,11 @@
 #include "db/append_row.h"
 #include "db/block_tree.h"
 #include "db/course_queries.h"
+#include "db/record_binds.h"
 #include "db/record_rows.h"
 #include "db/reorder.h"
 #include "db/run_statement.h"
+#include "db/schema_batch.h"
 
 namespace lumora::db {
 
@@ -36,6 +38,8 @@ constexpr std::string_view kReorderBlocks = "UPDATE blocks SET position = ? WHER
 // The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kHighestNestedPosition.size() == 118 && kHighestTopLevelPosition.size() == 166 &&
               kInsertBlock.size() == 263 && kUpdateBlock.size() == 192);
+static_assert(statement_fits_schema(kInsertBlock) && statement_fits_schema(kUpdateBlock) &&
+              statement_fits_schema(kReorderBlocks));
 
 }  // namespace
 
@@ -57,8 +61,7 @@ Status update_block(Pool& pool, const Block& block) {
   LUMORA_TRY(auto transaction, Transaction::begin(*connection));
   LUMORA_CHECK(check_parent_keeps_tree(*connection, block.id, block.parent_id));
   LUMORA_TRY(auto statement, connection->prepare(kUpdateBlock));
-  statement.bind_all(block.page_id, block.component_key, block.position, block.ref, block.props, block.progression,
-                     block.xapi_override, block.animation, block.subsection_id, block.parent_id, block.slot, block.id);
+  bind_named_columns<kUpdateBlock>(statement, block);
   LUMORA_CHECK(statement.run());
   return transaction.commit();
 }

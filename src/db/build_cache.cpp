@@ -1,5 +1,7 @@
 #include "db/build_cache.h"
 
+#include "db/schema_batch.h"
+
 namespace lumora::db {
 
 namespace {
@@ -12,6 +14,7 @@ constexpr std::string_view kUpsertBuildCache =
     "               output_path=excluded.output_path,\n"
     "               verification_passed=excluded.verification_passed,\n"
     "               content_hash=excluded.content_hash";
+static_assert(statement_fits_schema(kUpsertBuildCache));
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "db/drafts.h"
 
 #include "db/run_statement.h"
+#include "db/schema_batch.h"
 #include "util/json.h"
 
 namespace lumora::db {
@@ -16,7 +17,7 @@ constexpr std::string_view kDraftsOfRun = "SELECT block_id, code FROM learner_dr
 constexpr std::string_view kClearDrafts = "DELETE FROM learner_drafts WHERE run_id = ?";
 constexpr std::string_view kPruneDrafts = "DELETE FROM learner_drafts WHERE updated_at < ?";
 // The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
-static_assert(kSaveDraft.size() == 221);
+static_assert(kSaveDraft.size() == 221 && statement_fits_schema(kSaveDraft));
 
 }  // namespace
 

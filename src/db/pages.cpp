@@ -1,8 +1,10 @@
 #include "db/pages.h"
 
 #include "db/append_row.h"
+#include "db/record_binds.h"
 #include "db/reorder.h"
 #include "db/run_statement.h"
+#include "db/schema_batch.h"
 
 namespace lumora::db {
 
@@ -18,6 +20,8 @@ constexpr std::string_view kDeletePage = "DELETE FROM pages WHERE id = ?";
 constexpr std::string_view kReorderPages = "UPDATE pages SET position = ? WHERE id = ? AND project_id = ?";
 // The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kInsertPage.size() == 121);
+static_assert(statement_fits_schema(kInsertPage) && statement_fits_schema(kUpdatePage) &&
+              statement_fits_schema(kReorderPages));
 
 }  // namespace
 
@@ -25,10 +29,7 @@ Status insert_page(Pool& pool, Page& page) {
   return append_row(pool, page, kInsertPage, kCountPages, &position_is_count, std::string_view(page.project_id));
 }
 
-Status update_page(Pool& pool, const Page& page) {
-  return run_statement(pool, kUpdatePage, page.title, page.position, page.ref, page.cover_image, page.settings,
-                       page.id);
-}
+Status update_page(Pool& pool, const Page& page) { return run_record_statement<kUpdatePage>(pool, page); }
 
 Status delete_page(Pool& pool, std::string_view page_id) { return run_statement(pool, kDeletePage, page_id); }
 

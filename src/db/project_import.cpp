@@ -8,6 +8,7 @@
 
 #include "db/block_tree.h"
 #include "db/record_binds.h"
+#include "db/schema_batch.h"
 
 namespace lumora::db {
 
@@ -32,6 +33,8 @@ constexpr std::string_view kInsertBlock =
     "                 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 static_assert(kInsertProject.size() == 145 && kInsertPage.size() == 156 && kInsertSubsection.size() == 143 &&
               kInsertBlock.size() == 253);
+static_assert(statement_fits_schema(kInsertProject) && statement_fits_schema(kInsertPage) &&
+              statement_fits_schema(kInsertSubsection) && statement_fits_schema(kInsertBlock));
 
 struct RowKind {
   std::string_view noun;

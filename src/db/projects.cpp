@@ -4,6 +4,7 @@
 #include "db/record_binds.h"
 #include "db/record_rows.h"
 #include "db/run_statement.h"
+#include "db/schema_batch.h"
 
 namespace lumora::db {
 
@@ -18,6 +19,7 @@ constexpr std::string_view kUpdateProject =
 constexpr std::string_view kDeleteProject = "DELETE FROM projects WHERE id = ?";
 // The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kInsertProject.size() == 118);
+static_assert(statement_fits_schema(kInsertProject) && statement_fits_schema(kUpdateProject));
 
 }  // namespace
 
@@ -35,8 +37,9 @@ Status insert_project(Pool& pool, const Project& project) {
 }
 
 Status update_project(Pool& pool, const Project& project, std::int64_t updated_at) {
-  return run_statement(pool, kUpdateProject, project.name, updated_at, project.metadata, project.h5p_settings,
-                       project.id);
+  Project updated = project;
+  updated.updated_at = updated_at;
+  return run_record_statement<kUpdateProject>(pool, updated);
 }
 
 Status delete_project(Pool& pool, std::string_view project_id) {

@@ -1,21 +1,14 @@
 #include "db/record_binds.h"
 
-#include "course/record_fields.h"
+#include "db/schema_batch.h"
 
 namespace lumora::db {
 
-namespace {
-
-template <class Record>
-void bind_fields(Statement& statement, const Record& record) {
-  for_each_field<Record>([&](const auto& field) { statement.bind(field.column_place, record.*field.member); });
-}
-
-}  // namespace
-
-void bind_row_columns(Statement& statement, const Project& project) { bind_fields(statement, project); }
-void bind_row_columns(Statement& statement, const Page& page) { bind_fields(statement, page); }
-void bind_row_columns(Statement& statement, const Subsection& subsection) { bind_fields(statement, subsection); }
-void bind_row_columns(Statement& statement, const Block& block) { bind_fields(statement, block); }
+static_assert(columns_follow_table<Project>(kSchemaBatch, "projects") &&
+              columns_follow_table<Page>(kSchemaBatch, "pages") &&
+              columns_follow_table<Subsection>(kSchemaBatch, "subsections") &&
+              columns_follow_table<Block>(kSchemaBatch, "blocks") &&
+              columns_follow_table<MediaItem>(kSchemaBatch, "media"),
+              "each stored record's column places are its table's column order");
 
 }  // namespace lumora::db

@@ -1,7 +1,8 @@
 #pragma once
-// Reads the four course records from a database row: columns by name; the error is the
-// driver's column text. RowJsonWriter writes such a row as the record's JSON object
-// straight from its columns, with the same checks and error texts as the readers.
+// Reads the stored records from a database row: columns by name; the error is the driver's
+// column text. RowJsonWriter writes such a row as the record's JSON object straight from its
+// columns, with the same checks and error texts as the readers. Both are made from the
+// record's field table (course/field_table.h).
 
 #include <array>
 #include <optional>
@@ -33,6 +34,34 @@ Status check_field_column(const Statement& row, const Field& field, int column) 
     if (std::is_same_v<Member, std::optional<std::string>> && row.is_null_at(column)) return {};
     return row.expect_text_at(column, field.column);
   }
+}
+
+// Reads every field of Record from its column, by name; the first failing column ends it.
+template <class Record>
+Result<Record> record_from_row(const Statement& row) {
+  Record record;
+  Status status;
+  for_each_field<Record>([&](const auto& field) {
+    if (!status) return;
+    auto column = row.column_index(field.column);
+    if (!column) {
+      status = fail(std::move(column).error());
+      return;
+    }
+    status = check_field_column(row, field, *column);
+    if (!status) return;
+    auto& member = record.*field.member;
+    using Member = std::remove_cvref_t<decltype(member)>;
+    if constexpr (std::is_same_v<Member, std::int64_t>) {
+      member = row.integer_at(*column);
+    } else if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
+      if (!row.is_null_at(*column)) member = row.text_at(*column);
+    } else {
+      member = row.text_at(*column);
+    }
+  });
+  LUMORA_CHECK(status);
+  return record;
 }
 
 // Appends each row of one statement as the JSON object that write_record gives for the

@@ -6,14 +6,11 @@
 
 #include <filesystem>
 #include <memory>
-#include <string_view>
 
 #include "db/pool.h"
 #include "util/result.h"
 
 namespace lumora::db {
-
-extern const std::string_view kSchemaBatch;
 
 // Opens the pool for db_path, runs the schema batch and the migrations, and checks that
 // the database can be written. The error is the driver's text of the first step that failed.

@@ -1,8 +1,10 @@
 #include "db/subsections.h"
 
 #include "db/append_row.h"
+#include "db/record_binds.h"
 #include "db/reorder.h"
 #include "db/run_statement.h"
+#include "db/schema_batch.h"
 
 namespace lumora::db {
 
@@ -18,6 +20,8 @@ constexpr std::string_view kDeleteSubsection = "DELETE FROM subsections WHERE id
 constexpr std::string_view kReorderSubsections = "UPDATE subsections SET position = ? WHERE id = ? AND page_id = ?";
 // The statement texts are a fixed contract to the byte, line feeds and indentation too: the lengths catch a reflow.
 static_assert(kInsertSubsection.size() == 108);
+static_assert(statement_fits_schema(kInsertSubsection) && statement_fits_schema(kUpdateSubsection) &&
+              statement_fits_schema(kReorderSubsections));
 
 }  // namespace
 
@@ -27,8 +31,7 @@ Status insert_subsection(Pool& pool, Subsection& subsection) {
 }
 
 Status update_subsection(Pool& pool, const Subsection& subsection) {
-  return run_statement(pool, kUpdateSubsection, subsection.page_id, subsection.title, subsection.position,
-                       subsection.ref, subsection.settings, subsection.id);
+  return run_record_statement<kUpdateSubsection>(pool, subsection);
 }
 
 Status delete_subsection(Pool& pool, std::string_view subsection_id) {

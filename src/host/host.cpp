@@ -2,6 +2,6 @@
 
 namespace lumora {
 
-std::string not_a_file_path_error(const DialogChoice&) { return "URL is not a valid path"; }
+std::string not_a_file_path_error() { return "URL is not a valid path"; }
 
 }  // namespace lumora

@@ -53,6 +53,6 @@ class Host {
 };
 
 // The dialog layer's text for a chosen location that is not a local file: "URL is not a valid path".
-std::string not_a_file_path_error(const DialogChoice& choice);
+std::string not_a_file_path_error();
 
 }  // namespace lumora

@@ -9,7 +9,6 @@
 
 #include "util/atomic_file.h"
 #include "util/os_error.h"
-#include "util/read_file.h"
 
 namespace lumora {
 
@@ -59,7 +58,6 @@ Status write_all_at(int fd, std::uint64_t offset, std::span<const std::uint8_t> 
   return {};
 }
 
-Result<std::string> read_whole_file(const fs::path& path) { return read_file_bytes(path); }
 
 Status write_file_replacing(const fs::path& target, std::span<const std::uint8_t> bytes) {
   return write_file_atomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),

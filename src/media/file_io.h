@@ -27,9 +27,6 @@ Result<UniqueFd> create_private_file(const std::filesystem::path& path);
 // and a write that transfers nothing fails.
 Status write_all_at(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
-// The whole file.
-Result<std::string> read_whole_file(const std::filesystem::path& path);
-
 // Writes `bytes` to a new private (0600) file beside `target` and renames it over `target`
 // (util/atomic_file.h), so a reader sees either the old file or the whole new one.
 Status write_file_replacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);

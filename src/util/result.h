@@ -2,14 +2,34 @@
 // One error value for the whole back end: a plain text for the user.
 // Every fallible function returns Result<T>; nothing throws across a layer.
 
+#include <concepts>
 #include <expected>
 #include <string>
 #include <utility>
 
 namespace lumora {
 
+// A class rather than an alias of std::expected so that it can carry [[nodiscard]]: a
+// dropped Result is a failure nobody reports.
 template <class T>
-using Result = std::expected<T, std::string>;
+class [[nodiscard]] Result : public std::expected<T, std::string> {
+ public:
+  using std::expected<T, std::string>::expected;
+  using std::expected<T, std::string>::operator=;
+
+  // Compares as the std::expected does, with another Result or with a value. Declared here
+  // so that a comparison with a Result has one best match, not std::expected's
+  // (reached through a conversion to the base) as well.
+  template <class Other>
+  friend bool operator==(const Result& a, const Other& b) {
+    const std::expected<T, std::string>& base = a;
+    if constexpr (std::same_as<Other, Result>) {
+      return base == static_cast<const std::expected<T, std::string>&>(b);
+    } else {
+      return base == b;
+    }
+  }
+};
 
 using Status = Result<void>;
 

@@ -70,7 +70,7 @@ TEST(ArchiveDialogs, CancelAndNonFileAnswers) {
   const std::string uri = "dav://server/course.tessel5p";
   for (const auto& [command, args] : calls) {
     app.host().queue_location(uri);
-    EXPECT_EQ(app.error(command, args), not_a_file_path_error(DialogChoice::non_file(uri))) << command;
+    EXPECT_EQ(app.error(command, args), not_a_file_path_error()) << command;
   }
   EXPECT_TRUE(app.state().written_files.snapshot().empty());
 }

@@ -80,7 +80,7 @@ TEST(SaveExport, FailuresWriteNothingAndRecordNothing) {
   EXPECT_EQ(app.error("save_export", save_args("[1]", "a.h5p")), "Save cancelled");
   app.host().queue_location("content://provider/document/7");
   EXPECT_EQ(app.error("save_export", save_args("[1]", "a.h5p")),
-            not_a_file_path_error(DialogChoice::non_file("content://provider/document/7")));
+            not_a_file_path_error());
   app.host().queue_path(folder);
   EXPECT_EQ(app.error("save_export", save_args("[1]", "a.h5p")), "Is a directory (os error 21)");
   app.host().queue_path(app.root() / "plain-file" / "sub" / "a.h5p");

@@ -56,7 +56,7 @@ void apply_default_path(const std::string& default_path, bool saving, FileDialog
 }
 
 Result<json> choice_json(const DialogChoice& choice) {
-  if (!choice.path) return fail(not_a_file_path_error(choice));
+  if (!choice.path) return fail(not_a_file_path_error());
   return json(path_text(*choice.path));
 }
 
