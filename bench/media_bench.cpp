@@ -22,8 +22,8 @@
 
 #include "media/content_hash.h"
 #include "media/file_io.h"
+#include "media/media_intake.h"
 #include "media/svg_cleaner.h"
-#include "media/svg_intake.h"
 #include "media/upload_sessions.h"
 #include "support/process_memory.h"
 #include "support/subprocess.h"

@@ -21,8 +21,8 @@
 #include <memory>
 #include <string>
 
+#include "media/media_intake.h"
 #include "media/svg_cleaner.h"
-#include "media/svg_intake.h"
 #include "media/svg_markup.h"
 #include "media/svg_tree.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "media/media_intake.h"
 #include "media/svg_cleaner.h"
 #include "media/svg_html_reading.h"
-#include "media/svg_intake.h"
 
 namespace lumora {
 namespace {
