@@ -19,9 +19,10 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 // The cleaned text to store in place of `text`, absent when the text is kept as it is.
 Result<std::optional<std::string>> cleaned_replacement(std::string_view text) {
-  LUMORA_TRY(auto cleaned, clean_svg_for_library(text));
-  if (cleaned == text) return std::optional<std::string>();
-  return std::optional<std::string>(std::move(cleaned));
+  SvgCleaning cleaning = clean_svg(text);
+  if (!cleaning.text) return fail(std::move(cleaning.refusal));
+  if (*cleaning.text == text) return std::optional<std::string>();
+  return std::move(cleaning.text);
 }
 
 // A spool file is read only once its size is one the cleaning takes.
@@ -62,12 +63,6 @@ Result<MediaItem> store_received(db::Pool& pool, const std::filesystem::path& me
 
 bool is_svg_upload(std::string_view mime_type, std::string_view filename) {
   return svg::lowered(mime_type).find("svg") != std::string::npos || svg::lowered(filename).ends_with(".svg");
-}
-
-Result<std::string> clean_svg_for_library(std::string_view bytes) {
-  SvgCleaning cleaning = clean_svg_document(bytes);
-  if (!cleaning.text) return fail(std::move(cleaning.refusal));
-  return std::move(*cleaning.text);
 }
 
 Result<MediaItem> take_into_library(db::Pool& pool, const std::filesystem::path& media_dir, ReceivedFile file,

@@ -1,6 +1,6 @@
 #pragma once
 // How a received file enters the library, for whole-file imports and finished uploads
-// alike: an SVG is cleaned and checked as svg_sanitizer.h describes and its cleaned text
+// alike: an SVG is cleaned and checked as svg_cleaning.h describes and its cleaned text
 // stored; any other file is stored as it was received. The item's size and content hash
 // always stay those of the bytes received, so a file sent again finds its item.
 
@@ -14,16 +14,13 @@
 
 #include "course/media_item.h"
 #include "db/pool.h"
-#include "media/svg_sanitizer.h"
+#include "media/svg_cleaning.h"
 #include "util/result.h"
 
 namespace lumora {
 
 // The media type (ASCII case ignored) contains "svg", or the filename ends with ".svg".
 bool is_svg_upload(std::string_view mime_type, std::string_view filename);
-
-// The text to store, or the refusal's text (svg_sanitizer.h).
-Result<std::string> clean_svg_for_library(std::string_view bytes);
 
 // What the sender says about a file.
 struct ReceivedFile {

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "media/confine_path.h"
-#include "media/media_intake.h"
 #include "media/media_store.h"
+#include "media/svg_cleaning.h"
 #include "support/test_env.h"
 #include "util/base64.h"
 
