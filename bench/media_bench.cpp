@@ -22,8 +22,8 @@
 
 #include "media/content_hash.h"
 #include "media/file_io.h"
-#include "media/svg_cleaner.h"
-#include "media/svg_intake.h"
+#include "media/svg_cleaning.h"
+#include "media/svg_text_pass.h"
 #include "media/upload_sessions.h"
 #include "support/process_memory.h"
 #include "support/subprocess.h"
@@ -164,9 +164,9 @@ std::string drawing(std::size_t size) {
 void run_cleaning(benchmark::State& state, const std::string& input, bool with_check) {
   for (auto _ : state) {
     if (with_check) {
-      benchmark::DoNotOptimize(clean_svg_for_library(input));
+      benchmark::DoNotOptimize(clean_svg(input));
     } else {
-      benchmark::DoNotOptimize(sanitize_svg(input));
+      benchmark::DoNotOptimize(svg_text_pass(input));
     }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));

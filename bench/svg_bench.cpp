@@ -21,9 +21,9 @@
 #include <memory>
 #include <string>
 
-#include "media/svg_cleaner.h"
-#include "media/svg_intake.h"
+#include "media/svg_cleaning.h"
 #include "media/svg_markup.h"
+#include "media/svg_text_pass.h"
 #include "media/svg_tree.h"
 
 namespace lumora {
@@ -146,7 +146,7 @@ namespace {
 
 // Today's cleaning of a file for the library, as the baseline.
 std::optional<std::string> todays_cleaning(std::string_view text) {
-  auto cleaned = clean_svg_text(text);
+  auto cleaned = svg_text_pass(text);
   if (!cleaned || todays_check::find_active_content(*cleaned)) return std::nullopt;
   return cleaned;
 }
@@ -202,12 +202,12 @@ double best_seconds(int runs, Work&& work) {
 
 void BM_SvgBenignDrawing(benchmark::State& state) {
   const std::string input = benign_drawing(2u << 20);
-  if (clean_svg_for_library(input) != input) state.SkipWithError("the benign drawing was not stored byte for byte");
+  if (clean_svg(input).text != input) state.SkipWithError("the benign drawing was not stored byte for byte");
   double ratio = 0;
   for (auto _ : state) {
-    const double text_pass = best_seconds(5, [&] { benchmark::DoNotOptimize(sanitize_svg(input)); });
+    const double text_pass = best_seconds(5, [&] { benchmark::DoNotOptimize(svg_text_pass(input)); });
     const double today = best_seconds(5, [&] { benchmark::DoNotOptimize(todays_cleaning(input)); });
-    const double cleaning = best_seconds(5, [&] { benchmark::DoNotOptimize(clean_svg_for_library(input)); });
+    const double cleaning = best_seconds(5, [&] { benchmark::DoNotOptimize(clean_svg(input)); });
     state.counters["text_pass_ms"] = text_pass * 1e3;
     state.counters["today_ms"] = today * 1e3;
     state.counters["cleaning_ms"] = cleaning * 1e3;
@@ -227,9 +227,9 @@ void BM_SvgCleaningScales(benchmark::State& state) {
     double per_byte_at_1mb = 0;
     for (std::size_t megabytes : {1u, 10u, 50u}) {
       const std::string input = drawing_to_clean(megabytes << 20);
-      const auto stored = clean_svg_for_library(input);
+      const auto stored = clean_svg(input).text;
       if (!stored || stored->size() >= input.size()) state.SkipWithError("the drawing was not cleaned");
-      const double seconds = best_seconds(megabytes == 50 ? 1 : 3, [&] { benchmark::DoNotOptimize(clean_svg_for_library(input)); });
+      const double seconds = best_seconds(megabytes == 50 ? 1 : 3, [&] { benchmark::DoNotOptimize(clean_svg(input)); });
       const double per_byte = seconds / static_cast<double>(input.size());
       if (megabytes == 1) per_byte_at_1mb = per_byte;
       const std::string size = std::to_string(megabytes) + "MB";

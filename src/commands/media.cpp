@@ -1,11 +1,10 @@
 #include "commands/media.h"
 
 #include "db/media_queries.h"
-#include "media/content_hash.h"
 #include "media/data_url.h"
+#include "media/media_intake.h"
 #include "media/media_store.h"
 #include "media/media_type.h"
-#include "media/svg_intake.h"
 #include "util/clock.h"
 #include "util/json.h"
 #include "util/json_writer.h"
@@ -32,22 +31,10 @@ Result<Reply> import_media(CommandContext& call) {
   LUMORA_TRY(const auto bytes, call.args.bytes("bytes"));
   LUMORA_TRY(auto external_url, call.args.optional_text("externalUrl"));
   if (!is_library_media_type(mime_type)) return fail(std::string(kMediaTypeNotStored));
-
-  NewItem details{std::move(kind),
-                  std::move(filename),
-                  std::move(mime_type),
-                  static_cast<std::int64_t>(bytes.size()),
-                  content_hash(bytes),
-                  std::move(external_url)};
-  std::string cleaned;
-  std::span<const std::uint8_t> stored = bytes;
-  if (is_svg_upload(details.mime_type, details.filename)) {
-    LUMORA_TRY(cleaned, clean_svg_for_library(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                                bytes.size())));
-    stored = std::span(reinterpret_cast<const std::uint8_t*>(cleaned.data()), cleaned.size());
-  }
-  BytesContent content(stored);
-  LUMORA_TRY(const auto item, store_media_item(*call.state.db, media_dir(call.state.data_dir), details, content));
+  LUMORA_TRY(const auto item,
+             take_into_library(*call.state.db, media_dir(call.state.data_dir),
+                               {std::move(kind), std::move(filename), std::move(mime_type), std::move(external_url)},
+                               HeldBytes{bytes}));
   return Reply::from_json_text(record_json(item));
 }
 

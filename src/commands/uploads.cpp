@@ -1,13 +1,11 @@
 #include "commands/uploads.h"
 
-#include "media/file_io.h"
+#include "media/media_intake.h"
 #include "media/media_store.h"
 #include "media/media_type.h"
-#include "media/svg_intake.h"
 #include "media/upload_sessions.h"
 #include "util/json.h"
 #include "util/json_writer.h"
-#include "util/read_file.h"
 
 namespace lumora::commands {
 
@@ -34,25 +32,12 @@ Result<Reply> finish_media_upload(CommandContext& call) {
   auto upload = UploadSessions::instance().take(upload_id);
   if (!upload) return fail(std::string(kUnknownUpload));
 
-  std::optional<std::string> cleaned;
-  if (is_svg_upload(upload->mime_type, upload->filename)) {
-    auto text = read_file_bytes(upload->temp_path);
-    auto clean = text ? clean_svg_for_library(*text) : Result<std::string>(fail(std::string(kSvgNotReadable)));
-    if (!clean) {
-      remove_file_quietly(upload->temp_path);
-      return fail(std::move(clean).error());
-    }
-    if (*clean != *text) cleaned = std::move(*clean);
-  }
-
-  NewItem details{std::move(upload->kind),
-                  std::move(upload->filename),
-                  std::move(upload->mime_type),
-                  static_cast<std::int64_t>(upload->byte_count),
-                  std::move(upload->content_hash),
-                  std::move(external_url)};
-  SpoolContent content(upload->temp_path, std::move(cleaned));
-  LUMORA_TRY(const auto item, store_media_item(*call.state.db, media_dir(call.state.data_dir), details, content));
+  LUMORA_TRY(const auto item,
+             take_into_library(*call.state.db, media_dir(call.state.data_dir),
+                               {std::move(upload->kind), std::move(upload->filename), std::move(upload->mime_type),
+                                std::move(external_url)},
+                               SpooledBytes{std::move(upload->temp_path), upload->byte_count,
+                                            std::move(upload->content_hash)}));
   return Reply::from_json_text(record_json(item));
 }
 

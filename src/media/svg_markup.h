@@ -1,6 +1,6 @@
 #pragma once
 // A tokenizer for SVG text as a browser's HTML parser reads it, for the text pass of the
-// SVG cleaning (svg_cleaner.h), with the name and link tests that pass shares.
+// SVG cleaning (svg_text_pass.h), with the name and link tests that pass shares.
 //
 // It follows the HTML tokenizer's states for tags, attributes, comments, bogus comments,
 // doctypes and CDATA sections, in one of two readings: `foreign` (inside inline SVG:

@@ -6,7 +6,7 @@
 
 #include "media/confine_path.h"
 #include "media/media_store.h"
-#include "media/svg_intake.h"
+#include "media/svg_cleaning.h"
 #include "support/test_env.h"
 #include "util/base64.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "media/media_store.h"
-#include "media/svg_sanitizer.h"
+#include "media/svg_cleaning.h"
 #include "support/test_env.h"
 
 namespace lumora {
@@ -116,7 +116,7 @@ TEST_F(SvgStoring, DeepAndLongTextsAreStoredWithinTheBudgets) {
 }
 
 std::string stored_or_refusal(std::string_view input) {
-  SvgCleaning cleaning = clean_svg_document(input);
+  SvgCleaning cleaning = clean_svg(input);
   return cleaning.text ? *cleaning.text : refused(cleaning.refusal);
 }
 

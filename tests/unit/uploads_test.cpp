@@ -11,8 +11,8 @@
 
 #include "media/content_hash.h"
 #include "media/media_store.h"
-#include "media/svg_cleaner.h"
-#include "media/svg_intake.h"
+#include "media/svg_cleaning.h"
+#include "media/svg_text_pass.h"
 #include "media/upload_sessions.h"
 #include "support/test_env.h"
 

@@ -3,7 +3,7 @@
 // imports alike:
 //   1. the bytes must be UTF-8 (an empty file is an empty picture, stored as it is) and no
 //      more than kMaxSvgBytes;
-//   2. the text pass of svg_cleaner.h;
+//   2. the text pass of svg_text_pass.h;
 //   3. the XML tree of that text (or of the bytes received, when the pass left no
 //      well-formed text) filtered against the allow-list (svg_tree.h); a text that is
 //      not XML, or nests elements deeper than kMaxSvgDepth, is refused;
@@ -51,7 +51,8 @@ struct SvgCleaning {
   std::string refusal;              // why nothing is stored, when `text` is absent
 };
 
-SvgCleaning clean_svg_document(std::string_view bytes);
+// The text to store, or the refusal; the five steps above.
+SvgCleaning clean_svg(std::string_view bytes);
 
 // The final check of step 5 on a text to store: what it still carries, or absent.
 std::optional<std::string> find_svg_reading_problem(std::string_view text);

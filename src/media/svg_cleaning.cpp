@@ -1,8 +1,8 @@
-#include "media/svg_sanitizer.h"
+#include "media/svg_cleaning.h"
 
-#include "media/svg_cleaner.h"
 #include "media/svg_html_reading.h"
 #include "media/svg_markup.h"
+#include "media/svg_text_pass.h"
 #include "media/svg_tree.h"
 #include "util/utf8.h"
 
@@ -48,12 +48,12 @@ std::optional<std::string> find_svg_reading_problem(std::string_view text) {
   return svg::find_html_reading_difference(text, tree->element_names());
 }
 
-SvgCleaning clean_svg_document(std::string_view bytes) {
+SvgCleaning clean_svg(std::string_view bytes) {
   if (bytes.empty()) return {std::string(), {}};
   if (bytes.size() > kMaxSvgBytes) return refuse(kSvgTooLarge);
   if (!is_valid_utf8(bytes)) return refuse(kSvgNotReadable);
 
-  std::optional<std::string> text_pass = clean_svg_text(bytes);
+  std::optional<std::string> text_pass = svg_text_pass(bytes);
   svg::XmlReading reading;
   if (text_pass) reading = svg::XmlTree::read(*text_pass, kMaxSvgDepth);
   const bool from_text_pass = reading.tree.has_value();

@@ -1,5 +1,5 @@
 #pragma once
-// The text pass, the first step of an SVG's cleaning for the library (svg_sanitizer.h),
+// The text pass, the first step of an SVG's cleaning for the library (svg_cleaning.h),
 // made before the text is read as a tree: removes script and foreignObject
 // elements (under any prefix), event-handler attributes, and link attributes whose value
 // carries a script URL or an HTML data URL, and the document-type declarations that could
@@ -25,9 +25,6 @@ inline constexpr int kMaxCleaningPasses = 16;
 
 // The cleaned text once a pass changes nothing; absent when kMaxCleaningPasses passes
 // still changed it, which only deliberately nested input does.
-std::optional<std::string> clean_svg_text(std::string_view text);
-
-// clean_svg_text, or the empty text when it did not settle.
-std::string sanitize_svg(std::string_view text);
+std::optional<std::string> svg_text_pass(std::string_view text);
 
 }  // namespace lumora

@@ -1,4 +1,4 @@
-#include "media/svg_cleaner.h"
+#include "media/svg_text_pass.h"
 
 #include <algorithm>
 #include <iterator>
@@ -209,7 +209,7 @@ void clean_once(std::string_view text, std::string& lower, std::string& out) {
 
 }  // namespace
 
-std::optional<std::string> clean_svg_text(std::string_view text) {
+std::optional<std::string> svg_text_pass(std::string_view text) {
   std::string current, next, lower;
   current.reserve(text.size());
   next.reserve(text.size());
@@ -222,7 +222,5 @@ std::optional<std::string> clean_svg_text(std::string_view text) {
   }
   return std::nullopt;
 }
-
-std::string sanitize_svg(std::string_view text) { return clean_svg_text(text).value_or(std::string()); }
 
 }  // namespace lumora

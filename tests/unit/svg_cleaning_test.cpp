@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "media/svg_cleaner.h"
+#include "media/media_intake.h"
+#include "media/svg_cleaning.h"
 #include "media/svg_html_reading.h"
-#include "media/svg_intake.h"
+#include "media/svg_text_pass.h"
 
 namespace lumora {
 namespace {
@@ -19,7 +20,7 @@ struct Case {
 
 // The text pass alone, the first step of the library's cleaning.
 std::string text_pass(std::string_view input) {
-  auto cleaned = clean_svg_text(input);
+  auto cleaned = svg_text_pass(input);
   return cleaned ? *cleaned : std::string(kUnsettled);
 }
 
@@ -87,8 +88,8 @@ TEST(SvgTextPass, CleansEachInput) {
 #define XLINK_NS "xmlns:xlink=\"http://www.w3.org/1999/xlink\""
 
 std::string stored_or_refusal(std::string_view input) {
-  auto cleaned = clean_svg_for_library(input);
-  return cleaned ? *cleaned : "refused: " + cleaned.error();
+  SvgCleaning cleaning = clean_svg(input);
+  return cleaning.text ? *cleaning.text : "refused: " + cleaning.refusal;
 }
 
 std::string refused(std::string_view why) { return "refused: " + std::string(why); }
@@ -287,7 +288,7 @@ TEST(SvgLibraryCleaning, EntitiesNeverGrowWithoutBound) {
                            }() +
                            "</text></svg>";
   for (const std::string& input : {laughs, wide}) {
-    const auto stored = clean_svg_for_library(input);
+    const auto stored = clean_svg(input).text;
     if (stored) EXPECT_LT(stored->size(), 4u * input.size() + (1u << 20));
   }
   // The parser expands these itself, on every use: past the lookup budget it gives up.
@@ -312,10 +313,10 @@ TEST(SvgLibraryCleaning, StoredTextIsStableAndPassesTheFinalCheck) {
       kInkscapeDrawing,
   };
   for (auto input : inputs) {
-    const auto once = clean_svg_for_library(input);
-    ASSERT_TRUE(once) << once.error();
-    EXPECT_EQ(clean_svg_for_library(*once), *once) << input;
-    EXPECT_EQ(find_svg_reading_problem(*once), std::nullopt) << input;
+    const auto once = clean_svg(input);
+    ASSERT_TRUE(once.text) << once.refusal;
+    EXPECT_EQ(clean_svg(*once.text).text, *once.text) << input;
+    EXPECT_EQ(find_svg_reading_problem(*once.text), std::nullopt) << input;
   }
 }
 
