@@ -28,8 +28,9 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t kVideoBytes = 64u << 20;
-// The upload's MB/s as a share of the baseline's must reach this.
-constexpr double kTargetRatio = 0;
+// The upload's MB/s as a share of the baseline's must reach this: twice the 0.008 it reached
+// when each chunk was read, written out as text and sent one after the other.
+constexpr double kTargetRatio = 0.016;
 
 std::string video_bytes() {
   std::string bytes(kVideoBytes, '\0');
@@ -65,26 +66,49 @@ double baseline_seconds(const std::string& bytes, const std::filesystem::path& f
   return fastest;
 }
 
+struct Upload {
+  double seconds = 0;
+  std::string failure;  // empty when the upload completed
+};
+
+// The video picked in the media view of a window with a fresh home, until it is listed.
+Upload upload_in_window(const testing::XvfbServer& x, const std::string& bytes) {
+  const testing::TempDir home;
+  std::ofstream(home.path() / "bench.mp4", std::ios::binary) << bytes;
+  const auto run = testing::run_program(
+      {LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_BENCH_DIR "/drive_upload.js"},
+      home.path(), {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", home.path().string()}}, false,
+      std::chrono::seconds(600));
+  json report;
+  for (const auto& line : run.lines) {
+    if (line.starts_with("{")) report = json::parse(line, nullptr, false);
+  }
+  if (run.timed_out || !report.is_object() || !report.contains("uploadSeconds") || !report["errors"].empty() ||
+      !report["faults"].empty())
+    return {0, "the upload did not complete in the window: " + (report.is_object() ? report.dump() : "no report")};
+  return {report["uploadSeconds"].get<double>(), {}};
+}
+
+// The window shares the machine with other programs more than the baseline does: the
+// fastest of a few uploads counts.
+constexpr int kWindowRuns = 3;
+
 void BM_WindowUpload64MiB(benchmark::State& state) {
   static const testing::XvfbServer x;
   if (!x.running()) return bench::fail(state, x.error());
   const std::string bytes = video_bytes();
   for (auto _ : state) {
-    const testing::TempDir home;
-    const double baseline = baseline_seconds(bytes, home.path());
-    std::ofstream(home.path() / "bench.mp4", std::ios::binary) << bytes;
-    const auto run = testing::run_program(
-        {LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_BENCH_DIR "/drive_upload.js"},
-        home.path(), {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", home.path().string()}}, false,
-        std::chrono::seconds(600));
-    json report;
-    for (const auto& line : run.lines) {
-      if (line.starts_with("{")) report = json::parse(line, nullptr, false);
+    double baseline = 0;
+    {
+      const testing::TempDir folder;
+      baseline = baseline_seconds(bytes, folder.path());
     }
-    if (run.timed_out || !report.is_object() || !report.contains("uploadSeconds") ||
-        !report["errors"].empty() || !report["faults"].empty())
-      return bench::fail(state, "the upload did not complete in the window: " + (report.is_object() ? report.dump() : std::string("no report")));
-    const double seconds = report["uploadSeconds"].get<double>();
+    double seconds = 0;
+    for (int run = 0; run < kWindowRuns; ++run) {
+      const Upload upload = upload_in_window(x, bytes);
+      if (!upload.failure.empty()) return bench::fail(state, upload.failure);
+      seconds = run == 0 ? upload.seconds : std::min(seconds, upload.seconds);
+    }
     state.SetIterationTime(seconds);
     const double mb = static_cast<double>(kVideoBytes) / 1e6;
     state.counters["window_MB/s"] = mb / seconds;

@@ -77,8 +77,7 @@ function chunksOf(file) {
 // reach it, so only one call is in flight; the next chunk is read and written while it is.
 // Their texts take turns in two buffers, one for the call in flight and one for the next:
 // a new buffer for each chunk costs more to be handed its memory than to be written.
-async function sendChunks(file, uploadId, progress) {
-  const nextChunk = chunksOf(file);
+async function sendChunks(nextChunk, uploadId, total, progress) {
   const buffers = [null, null];
   let count = 0;
   const nextCall = async () => {
@@ -94,7 +93,7 @@ async function sendChunks(file, uploadId, progress) {
     const sending = invoke("append_media_chunk", call);
     next = nextCall();
     next.catch(() => {});  // heard where it is awaited, or not at all when this call fails first
-    progress.update(await sending, file.size);
+    progress.update(await sending, total);
   }
 }
 
@@ -142,10 +141,11 @@ export async function uploadFile(file, progress) {
     progress(file.size, file.size);
     return item;
   }
+  const nextChunk = chunksOf(file);  // the first read goes on while the upload is opened
   const uploadId = await invoke("begin_media_upload", { kind, filename: file.name, mimeType });
   const shown = paced(progress);
   try {
-    await sendChunks(file, uploadId, shown);
+    await sendChunks(nextChunk, uploadId, file.size, shown);
     return await invoke("finish_media_upload", { uploadId, externalUrl: null });
   } catch (error) {
     shown.stop();
