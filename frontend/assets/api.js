@@ -10,26 +10,12 @@ export class JsonText {
   }
 }
 
-const kChannel = "ipc://localhost/";
+const kAsJson = { headers: { "Content-Type": "application/json" } };
 
-// The shell's invoke writes every argument object itself; `JsonText` goes out as it is, on
-// the same channel, and is answered as the shell's invoke answers.
+// The shell's invoke writes every argument object itself; `JsonText` goes out as it is.
 export function invoke(command, args = {}) {
-  return args instanceof JsonText ? post(command, args.bytes) : window.__LUMORA__.core.invoke(command, args);
-}
-
-async function post(command, body) {
-  const response = await fetch(kChannel + encodeURIComponent(command), {
-    method: "POST",
-    body,
-    headers: { "Content-Type": "application/json" },
-  });
-  const type = response.headers.get("Content-Type") || "";
-  if (response.ok && type.startsWith("application/octet-stream")) return response.arrayBuffer();
-  const text = await response.text();
-  const value = text === "" ? null : JSON.parse(text);
-  if (!response.ok) throw value;
-  return value;
+  const shell = window.__LUMORA__.core;
+  return args instanceof JsonText ? shell.invoke(command, args.bytes, kAsJson) : shell.invoke(command, args);
 }
 
 export function errorText(error) {
