@@ -1,10 +1,11 @@
 // Drives one upload through the front end's own media controls for window_upload_bench: a
-// project is opened, a 64 MiB video is given to the file input as the author's choice, and
-// the time until the library lists the stored item is reported as one JSON line.
+// project is opened, and a 64 MiB video on disk is picked with the media view's import
+// button through the native file dialog, as the author picks it. The time from the file
+// input's change to the library listing the stored item is reported as one JSON line.
 (async function () {
   if (window.__lumoraDriven) return;
   window.__lumoraDriven = true;
-  const { post, faults, $, $$, sleep } = window.__lumoraDrive;  // tests/shell/drive_prelude.js
+  const { post, faults, $, $$, sleep, click } = window.__lumoraDrive;  // tests/shell/drive_prelude.js
   const until = async (what, probe, seconds) => {
     for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(20)) {
       const value = probe();
@@ -22,17 +23,16 @@
     $("[data-view=media]").click();
     await until("the media library", () => !$("#view-media").hidden, 60);
 
-    const size = 64 * 1024 * 1024;
-    const bytes = new Uint8Array(size);
-    for (let i = 0; i < size; ++i) bytes[i] = (i * 31 + (i >> 11)) & 255;
-    const files = new DataTransfer();
-    files.items.add(new File([bytes], "bench.mp4", { type: "video/mp4" }));
-    const started = performance.now();
-    $("#media-file").files = files.files;
-    $("#media-file").dispatchEvent(new Event("change"));
+    // Captured on the window, so the clock starts before the page's own change handler runs.
+    let started = null;
+    window.addEventListener("change", (event) => {
+      if (event.target.id === "media-file") started = performance.now();
+    }, true);
+    post("dialog:bench.mp4");
+    await click($("label[for=media-file]"));
     await until("the stored video", () => $$("#media-list li.media strong").some((n) => n.textContent === "bench.mp4"), 600);
     const seconds = (performance.now() - started) / 1000;
-    post({ uploadSeconds: seconds, bytes: size, errors: $$(".message.error").map((m) => m.textContent), faults });
+    post({ uploadSeconds: seconds, errors: $$(".message.error").map((m) => m.textContent), faults });
   } catch (error) {
     post({ driverFailed: String(error), faults });
   }

@@ -2,7 +2,21 @@
 // shows the error in plain words and throws a Failure that `act` knows is already shown.
 // Cancelled dialogs are no failure: they answer null.
 
-export const invoke = (command, args = {}) => window.__LUMORA__.core.invoke(command, args);
+// Arguments already written as the UTF-8 text of their JSON object, for those that
+// JSON.stringify would write too slowly (a file's bytes as an array of numbers).
+export class JsonText {
+  constructor(bytes) {
+    this.bytes = bytes;
+  }
+}
+
+const kAsJson = { headers: { "Content-Type": "application/json" } };
+
+// The shell's invoke writes every argument object itself; `JsonText` goes out as it is.
+export function invoke(command, args = {}) {
+  const shell = window.__LUMORA__.core;
+  return args instanceof JsonText ? shell.invoke(command, args.bytes, kAsJson) : shell.invoke(command, args);
+}
 
 export function errorText(error) {
   if (typeof error === "string") return error;
@@ -17,6 +31,7 @@ export class Failure extends Error {}
 // Strings go out as well-formed Unicode, so a pasted lone surrogate never fails a save.
 const lonePart = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 export function wellFormed(value) {
+  if (value instanceof JsonText) return value;
   if (typeof value === "string") return value.toWellFormed ? value.toWellFormed() : value.replace(lonePart, "\uFFFD");
   if (Array.isArray(value)) return value.length > 0 && typeof value[0] === "number" ? value : value.map(wellFormed);
   if (value && typeof value === "object") {

@@ -8,6 +8,7 @@ import { forgetThumbnail, importFiles, pictureFor } from "./picker.js";
 import { store } from "./store.js";
 
 let library = [];
+let listed = false;  // whether `library` holds the library as last read
 let folderFilter = "*";
 
 export async function showMedia() {
@@ -16,12 +17,46 @@ export async function showMedia() {
     library = await call("list the media", "list_media", {});
     if (store.project) store.projectMedia = await call("read the project's media", "list_project_media", { projectId: store.project.id });
   } catch {
+    listed = false;
     status.textContent = "The library could not be listed.";
     return;
   }
-  status.textContent = library.length === 0 ? "The library is empty. Import pictures or videos to use them in your courses." : plural(library.length, "item");
+  listed = true;
+  showCount();
   renderFolders();
   renderLibrary();
+}
+
+function showCount() {
+  document.getElementById("media-status").textContent = library.length === 0
+    ? "The library is empty. Import pictures or videos to use them in your courses." : plural(library.length, "item");
+}
+
+const shownInFolder = (item) => folderFilter === "*" || (item.folder ?? "") === folderFilter;
+
+// Imported items join the list without reading and drawing the library again. A new item
+// is the newest, listed first; one the library already held (the same content) is drawn
+// again in its place, since it may now be used in the project.
+async function showImported(items) {
+  if (!listed) {
+    await showMedia();
+    return;
+  }
+  const list = document.getElementById("media-list");
+  const linked = new Set(store.projectMedia.map((m) => m.id));
+  for (const item of items) {
+    const at = library.findIndex((m) => m.id === item.id);
+    const row = shownInFolder(item) ? mediaItem(item, linked.has(item.id)) : null;
+    if (at >= 0) {
+      library[at] = item;
+      const old = list.querySelector(`li.media[data-id="${CSS.escape(item.id)}"]`);
+      if (old && row) old.replaceWith(row);
+    } else {
+      library.unshift(item);
+      if (row) list.prepend(row);
+    }
+  }
+  showCount();
 }
 
 function renderFolders() {
@@ -36,7 +71,7 @@ function renderFolders() {
 function renderLibrary() {
   const list = document.getElementById("media-list");
   const linked = new Set(store.projectMedia.map((m) => m.id));
-  const shown = library.filter((m) => folderFilter === "*" || (m.folder ?? "") === folderFilter);
+  const shown = library.filter(shownInFolder);
   list.replaceChildren(...shown.map((item) => mediaItem(item, linked.has(item.id))));
 }
 
@@ -90,7 +125,7 @@ export function setUpMedia() {
     }, (file) => { progress.value = 0; label.textContent = `Importing ${file.name}…`; });
     progress.hidden = true;
     label.textContent = imported.length > 0 ? `Imported ${imported.map((i) => i.filename).join(", ")}.` : "";
-    await showMedia();
+    await showImported(imported);
   }));
   document.getElementById("media-folder-filter").addEventListener("change", (event) => {
     folderFilter = event.target.value;

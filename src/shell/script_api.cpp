@@ -9,12 +9,13 @@ constexpr std::string_view kShellScript = R"js((function () {
   if (window.__LUMORA__) return;
   const channel = "ipc://localhost/";
 
-  async function invoke(command, args) {
+  async function invoke(command, args, options) {
     const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    const headers = { "Content-Type": raw ? "application/octet-stream" : "application/json" };
     const response = await fetch(channel + encodeURIComponent(command), {
       method: "POST",
       body: raw ? args : JSON.stringify(args === undefined ? {} : args),
-      headers: { "Content-Type": raw ? "application/octet-stream" : "application/json" },
+      headers: Object.assign(headers, options && options.headers),
     });
     const type = response.headers.get("Content-Type") || "";
     if (response.ok && type.startsWith("application/octet-stream")) return response.arrayBuffer();

@@ -4,9 +4,11 @@
 // calls), the dialog plugin's (which also routes alert() and confirm()), the SQL plugin's.
 // The plugin scripts attach only when the shell's global object is present.
 //
-// core.invoke(command, args) POSTs to ipc://localhost/<command>: a JSON body, or the bytes
-// themselves for an ArrayBuffer or typed array. It resolves with the parsed JSON answer (an
-// ArrayBuffer for a binary answer) and rejects with the error text.
+// core.invoke(command, args, options) POSTs to ipc://localhost/<command>: a JSON body, or
+// the bytes themselves for an ArrayBuffer or typed array; options.headers replace the
+// request's headers of the same name (bytes that are JSON text already go out with the JSON
+// content type). It resolves with the parsed JSON answer (an ArrayBuffer for a binary
+// answer) and rejects with the error text.
 
 #include <span>
 #include <string_view>

@@ -257,7 +257,8 @@ TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
   const std::filesystem::path output = std::filesystem::path(LUMORA_FRONTEND_OUTPUT_DIR) / "snapshots";
   std::filesystem::remove_all(output);
   std::filesystem::create_directories(output);
-  std::string expected_bytes(3 * 1024 * 1024, '\0');
+  // Six whole chunks and a short seventh, read in two blocks and a short third.
+  std::string expected_bytes(3 * 1024 * 1024 + 1000, '\0');
   for (std::size_t i = 0; i < expected_bytes.size(); ++i) expected_bytes[i] = static_cast<char>((i * 31 + (i >> 11)) & 255);
   std::ofstream(output / "drill.mp4", std::ios::binary) << expected_bytes;
 
@@ -274,13 +275,25 @@ TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
   const auto data = home.path() / "data/com.brindlecove.lumorastudio";
   const auto db = data / "metadata.db";
 
-  // The upload went in 512 KiB chunks: six steps of the caption, the bar full at the end.
-  EXPECT_EQ(report["uploadLabels"],
-            json::array({"Importing drill.mp4…", "Importing drill.mp4: 17%", "Importing drill.mp4: 33%",
-                         "Importing drill.mp4: 50%", "Importing drill.mp4: 67%", "Importing drill.mp4: 83%",
-                         "Importing drill.mp4: 100%", "Imported drill.mp4."}))
-      << report["uploadLabels"];
-  EXPECT_EQ(report["progress"], json({{"value", 3 * 1024 * 1024}, {"max", 3 * 1024 * 1024}, {"hidden", true}}));
+  // The upload went in 512 KiB chunks. Progress is drawn a few times a second, so the caption
+  // shows some of the chunks' steps, rising, and always the full bar at the end.
+  const json& labels = report["uploadLabels"];
+  ASSERT_GE(labels.size(), 3u) << labels;
+  EXPECT_EQ(labels.front(), "Importing drill.mp4…") << labels;
+  EXPECT_EQ(labels[labels.size() - 2], "Importing drill.mp4: 100%") << labels;
+  EXPECT_EQ(labels.back(), "Imported drill.mp4.") << labels;
+  const std::vector<std::string> steps = {"Importing drill.mp4: 17%", "Importing drill.mp4: 33%",
+                                          "Importing drill.mp4: 50%", "Importing drill.mp4: 67%",
+                                          "Importing drill.mp4: 83%"};
+  auto step = steps.begin();
+  for (std::size_t i = 1; i + 2 < labels.size(); ++i) {
+    step = std::find(step, steps.end(), labels[i].get<std::string>());
+    EXPECT_NE(step, steps.end()) << "caption " << i << " is no step after the one before it: " << labels;
+    if (step == steps.end()) break;
+    ++step;
+  }
+  const auto size = static_cast<std::int64_t>(expected_bytes.size());
+  EXPECT_EQ(report["progress"], json({{"value", size}, {"max", size}, {"hidden", true}}));
   EXPECT_EQ(report["uploadLinked"], true);
   const auto media = rows(db, "SELECT id, kind, filename, mime_type, size_bytes, content_hash FROM media");
   ASSERT_EQ(media.size(), 1u);
