@@ -28,9 +28,9 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t kVideoBytes = 64u << 20;
-// The upload's MB/s as a share of the baseline's must reach this: twice the 0.008 it reached
+// The upload's MB/s as a share of the baseline's must reach this: twice the 0.010 it reached
 // when each chunk was read, written out as text and sent one after the other.
-constexpr double kTargetRatio = 0.016;
+constexpr double kTargetRatio = 0.020;
 
 std::string video_bytes() {
   std::string bytes(kVideoBytes, '\0');
