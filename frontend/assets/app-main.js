@@ -101,3 +101,6 @@ setUpMedia();
 setUpFiles();
 setUpBuild();
 setUpPicker();
+// The shell calls this when the window is asked to close and waits (a few seconds at most)
+// for its answer: whatever the author typed is saved first; true when nothing is left unsaved.
+window.lumoraSavePending = () => flush();
