@@ -78,12 +78,13 @@ export const act = (action) => async (...args) => {
   }
 };
 
-// Shows one line in the message area; errors stay until dismissed, notes fade.
+// Shows one line in the message area; errors and warnings stay until dismissed, notes fade.
 export function notify(text, kind = "note") {
   const messages = document.getElementById("messages");
   const line = document.createElement("p");
   line.className = `message ${kind}`;
-  line.setAttribute("role", kind === "error" ? "alert" : "status");
+  const stays = kind === "error" || kind === "warning";
+  line.setAttribute("role", stays ? "alert" : "status");
   const words = document.createElement("span");
   words.textContent = text;
   const close = document.createElement("button");
@@ -93,5 +94,5 @@ export function notify(text, kind = "note") {
   close.addEventListener("click", () => line.remove());
   line.append(words, " ", close);
   messages.append(line);
-  if (kind !== "error") setTimeout(() => line.remove(), 6000);
+  if (!stays) setTimeout(() => line.remove(), 6000);
 }

@@ -6,15 +6,18 @@ import { showAbout } from "./about.js";
 import { clearBuildPanel, setUpBuild } from "./build.js";
 import { setUpDragging } from "./dnd.js";
 import { setUpFiles } from "./files.js";
-import { flush, hasUnsaved, leaveBlock, renderInspector } from "./inspector.js";
+import { flush, hasUnsaved, leaveBlock, renderInspector, selectBlock } from "./inspector.js";
 import { setUpMedia } from "./media.js";
 import { showView } from "./views.js";
 import { moveBlock, movePage, moveSubsection } from "./moves.js";
-import { refreshOutlineBlock, renderOutline, setUpOutline } from "./outline.js";
-import { focusCard, refreshCard, renderPageView } from "./page_view.js";
+import { markOutlineSelection, refreshOutlineBlock, renderOutline, setUpOutline } from "./outline.js";
+import { focusCard, markSelection, renderPageView } from "./page_view.js";
 import { setUpPicker } from "./picker.js";
 import { setUpProjects, showProjects } from "./projects.js";
-import { closeProject, history, onChange, redo, store, undo } from "./store.js";
+import { history, redo, undo } from "./history.js";
+import { forgetKept, latestKept } from "./edit_session.js";
+import { closeProject, contentOnly, findBlock, onChange, openProject, store } from "./store.js";
+import { isContainer } from "./components.js";
 
 function renderHistoryButtons() {
   const undoButton = document.getElementById("undo");
@@ -26,8 +29,22 @@ function renderHistoryButtons() {
 }
 
 let lastProjectId = null;
+let lastPageId = null;
+let lastBlockId = null;
 
-function render(what) {
+function renderSelection() {
+  if (store.pageId !== lastPageId) {
+    renderOutline();
+    renderPageView();
+  } else {
+    markOutlineSelection(lastBlockId);
+    markSelection(lastBlockId);
+  }
+  renderInspector(true);
+}
+
+// Draws what `what` changed; for course changes only the pages and entries concerned.
+function render(what, pageIds, changes) {
   const open = Boolean(store.project);
   document.getElementById("start").hidden = open;
   document.getElementById("workspace").hidden = !open;
@@ -35,22 +52,27 @@ function render(what) {
   document.title = open ? `${store.project.name} – Lumora Studio` : "Lumora Studio";
   if (what === "history") return renderHistoryButtons();
   if (what === "projects") return;
-  if (what === "content" && store.blockId) {
-    refreshCard(store.blockId);
-    refreshOutlineBlock(store.blockId);
-    return;
-  }
   if (open && store.project.id !== lastProjectId) {
     clearBuildPanel();
     showView("course");
   }
   if (!open && lastProjectId) act(showProjects)();
   lastProjectId = store.project?.id ?? null;
-  if (!open) return;
-  renderHistoryButtons();
-  renderOutline();
-  renderPageView();
-  renderInspector(what === "select" || what === "project");
+  if (open) {
+    if (what === "select") renderSelection();
+    else {
+      renderHistoryButtons();
+      if (what === "course" && contentOnly(changes) && changes.every((c) => !isContainer(c.after.componentKey))) {
+        for (const c of changes) refreshOutlineBlock(c.id);
+      } else {
+        renderOutline(what === "course" ? pageIds : undefined);
+      }
+      renderPageView(what === "course" ? pageIds : undefined);
+      renderInspector(what === "project");
+    }
+  }
+  lastPageId = store.pageId;
+  lastBlockId = store.blockId;
 }
 
 const travel = (go) => act(async () => {
@@ -104,3 +126,28 @@ setUpPicker();
 // The shell calls this when the window is asked to close and waits (a few seconds at most)
 // for its answer: whatever the author typed is saved first; true when nothing is left unsaved.
 window.lumoraSavePending = () => flush();
+
+// After the web content process was lost, the shell loads the page again with this mark.
+const kRestartMark = "#web-process-ended";
+
+// Takes the author back to a change that was typed but not saved when the window closed or
+// its content process stopped: the block opens and offers it back.
+async function offerKeptChanges() {
+  const restarted = location.hash === kRestartMark;
+  if (restarted) window.history.replaceState(null, "", `${location.pathname}${location.search}`);
+  const kept = latestKept();
+  if (restarted) {
+    notify(`The window stopped unexpectedly and was started again. Everything that was saved is safe.${kept ? " Changes that were not saved yet were kept and are offered back." : ""}`, "warning");
+  }
+  if (!kept) return;
+  try {
+    await openProject(kept.projectId);
+  } catch {
+    forgetKept(kept.blockId);
+    return;
+  }
+  if (!findBlock(kept.blockId)) { forgetKept(kept.blockId); return; }
+  if (!restarted) notify("Changes to a block that were not saved when the window last closed were kept and are offered back.", "warning");
+  await selectBlock(kept.blockId);
+}
+act(offerKeptChanges)();

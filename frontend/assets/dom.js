@@ -73,3 +73,30 @@ export function fill(node, ...children) {
     .map((c) => (c instanceof Node ? c : String(c))));
   return node;
 }
+
+// Makes `parent`'s element children the nodes of `items`, in order. `render(item, previous)`
+// answers the item's node, handing back `previous` (the node drawn for the same key last
+// time, or null) when it can stay; nodes of keys no longer listed, and unkeyed ones, go.
+// Nodes that stay keep their focus, scroll and state.
+export function keyedChildren(parent, items, keyOf, render) {
+  const previous = new Map();
+  for (const child of [...parent.children]) {
+    if (child.dataset.key !== undefined) previous.set(child.dataset.key, child);
+    else child.remove();
+  }
+  let cursor = parent.firstElementChild;
+  for (const item of items) {
+    const key = keyOf(item);
+    const old = previous.get(key) ?? null;
+    previous.delete(key);
+    const node = render(item, old);
+    node.dataset.key = key;
+    if (old && node !== old) {
+      if (old === cursor) cursor = cursor.nextElementSibling;
+      old.remove();
+    }
+    if (node === cursor) cursor = cursor.nextElementSibling;
+    else parent.insertBefore(node, cursor);
+  }
+  for (const node of previous.values()) node.remove();
+}

@@ -5,9 +5,10 @@ import { button, confirmAction, h } from "./dom.js";
 import { formatTime, plural } from "./format.js";
 import { flush } from "./inspector.js";
 import { composeProjectFile, parseProjectFile } from "./project_file.js";
-import { courseRecords, history, loadCourse, openProject, store, writeRecords } from "./store.js";
+import { courseRecords, loadCourse, openProject, store, writeRecords } from "./store.js";
 import { showProjects } from "./projects.js";
 import { clearBuildPanel } from "./build.js";
+import { onViewShown } from "./views.js";
 
 const fileStem = (name) => name.replace(/[^\p{L}\p{N}]+/gu, "-").replace(/^-|-$/g, "").toLowerCase() || "project";
 
@@ -122,6 +123,7 @@ export async function showSnapshots() {
 }
 
 export function setUpFiles() {
+  onViewShown("files", showSnapshots);
   document.getElementById("save-archive").addEventListener("click", act(saveArchive));
   document.getElementById("open-archive").addEventListener("click", act(openArchive));
   document.getElementById("export-text").addEventListener("click", act(() => saveTextExport("text")));

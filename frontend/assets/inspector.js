@@ -1,120 +1,32 @@
 // The inspector: the selected block's content as a form, its place in the course, the blocks
-// it holds, its findings, and the raw values behind an Advanced fold. Edits are saved a
-// moment after the author stops typing, when the selection changes, and on Ctrl+S.
+// it holds, its findings, and the raw values behind an Advanced fold. The edit itself (the
+// draft, saving, the kept unsaved text) is the edit session's.
 
-import { act, call, errorText, wellFormed } from "./api.js";
+import { act, notify } from "./api.js";
 import { componentIcon, componentName, componentOf, components, isContainer, pathLabel, slotLabel, slotsOf } from "./components.js";
 import { button, confirmAction, fill, h, uniqueId } from "./dom.js";
+import { begin, drop, edited as sessionEdited, flush, forgetKept, keptDraftOf, leaveBlock, onSaveState, session, setBadJson, takeKept } from "./edit_session.js";
+import { formatTime } from "./format.js";
 import { renderFields } from "./form.js";
 import { jsonProblem } from "./json_check.js";
 import { addBlock, containerSlots, deleteBlock, moveBlock } from "./moves.js";
-import { changed, courseRecords, descendants, findBlock, history, loadCourse, store, touchProject } from "./store.js";
+import { changed, descendants, findBlock, store } from "./store.js";
 import { summaryOf } from "./preview.js";
 
-let draft = null; // the selected block as the author is editing it
-let savedText = ""; // the block as last saved, to tell an outside change (undo) from our own
-let dirty = false;
-let saving = null;
-let timer = null;
-const badJson = new Map(); // Advanced field -> its problem, while its text is not valid JSON
-let pendingSlotMoves = []; // for containers: [list key, where each item went]
+export { flush, leaveBlock };
+export { hasUnsaved } from "./edit_session.js";
 
-// Key order does not matter when comparing records.
-const canonical = (value) => JSON.stringify(value, (_, v) =>
-  v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, v[k]])) : v);
-
-function showState(text, kind = "") {
+onSaveState((text, kind) => {
   for (const node of document.querySelectorAll("[data-save-state]")) {
     node.textContent = text;
     node.className = `save-state ${kind}`;
   }
-}
-
-export const hasUnsaved = () => dirty || badJson.size > 0 || saving !== null;
-
-function schedule() {
-  clearTimeout(timer);
-  timer = setTimeout(act(save), 700);
-}
+});
 
 function edited(options = {}) {
-  dirty = true;
-  showState("Editing…");
-  if (options.moved) pendingSlotMoves.push(options.moved);
   if (options.rebuild) renderContent(options.focus);
+  sessionEdited(options.moved ?? null);
   syncRaw("props");
-  schedule();
-}
-
-// The container's children go with their item when items move or go.
-async function moveChildSlots(container) {
-  const prefix = slotsOf(container)[0]?.slot.replace(/-\d+$/, "");
-  if (!prefix || pendingSlotMoves.length === 0) return;
-  const children = descendants(container.id).filter((b) => b.parentId === container.id);
-  for (const child of children) {
-    let slot = child.slot ?? "";
-    for (const moved of pendingSlotMoves) {
-      const match = new RegExp(`^${prefix}-(\\d+)$`).exec(slot);
-      if (!match) break;
-      const now = moved[Number(match[1]) - 1];
-      if (now === undefined || now < 0) break;
-      slot = `${prefix}-${now + 1}`;
-    }
-    if (slot !== (child.slot ?? "")) await call("move the blocks inside", "update_block", { block: { ...child, slot } });
-  }
-  pendingSlotMoves = [];
-}
-
-async function save() {
-  clearTimeout(timer);
-  if (saving) await saving;
-  if (!draft || !dirty) return;
-  dirty = false;
-  showState("Saving…");
-  const record = wellFormed(structuredClone(draft));
-  if (record.ref === undefined || record.ref === null || record.ref === "") delete record.ref;
-  const before = structuredClone(courseRecords());
-  const container = isContainer(record.componentKey) && pendingSlotMoves.length > 0 ? record : null;
-  saving = (async () => {
-    await call("save the block", "update_block", { block: record });
-    const list = store.blocks.get(record.pageId);
-    const index = list?.findIndex((b) => b.id === record.id) ?? -1;
-    if (index >= 0) list[index] = structuredClone(record);
-    if (container) {
-      await moveChildSlots(container);
-      await loadCourse();
-    }
-    savedText = canonical(record);
-    history.record(`Edit ${componentName(record.componentKey)}`, before);
-    touchProject();
-  })();
-  try {
-    await saving;
-    showState(badJson.size > 0 ? "Saved, except the Advanced value with a mistake" : "All changes saved", badJson.size > 0 ? "error" : "ok");
-  } catch (error) {
-    dirty = true;
-    showState(`Not saved: ${errorText(error)}. Your changes are kept; try Ctrl+S again.`, "error");
-  } finally {
-    saving = null;
-  }
-  changed(container ? "course" : "content");
-  if (dirty && !document.querySelector(".save-state.error")) schedule();
-}
-
-// Saves at once; answers true when nothing is left unsaved.
-export async function flush() {
-  clearTimeout(timer);
-  if (saving) await saving.catch(() => {});
-  if (dirty) await save();
-  return !dirty;
-}
-
-// Before the selection goes elsewhere: saved, or the author agreed to drop what was not.
-export async function leaveBlock() {
-  if (!(await flush()) && !(await confirmAction("Your last changes to this block could not be saved. Leave it and lose them?", "Leave", { title: "Unsaved changes" }))) return false;
-  if (badJson.size > 0 && !(await confirmAction(`The ${[...badJson.keys()].join(", ")} value under Advanced has a mistake and was not saved. Leave it and lose that change?`, "Leave", { title: "Unsaved changes" }))) return false;
-  badJson.clear();
-  return true;
 }
 
 export async function selectBlock(blockId) {
@@ -128,19 +40,20 @@ export async function selectBlock(blockId) {
 
 const rawFields = [["props", "Content (JSON)"], ["progression", "Progression (JSON)"], ["animation", "Animation (JSON)"]];
 const rawAreas = new Map();
+const rawLabel = (key) => rawFields.find(([k]) => k === key)[1].replace(/ \(JSON\)$/, "");
 
 function syncRaw(key) {
   const area = rawAreas.get(key);
   if (area && document.activeElement !== area) {
-    area.value = JSON.stringify(draft[key], null, 2);
-    badJson.delete(key);
+    area.value = JSON.stringify(session.draft[key], null, 2);
+    setBadJson(rawLabel(key), null);
     area.parentElement.querySelector(".feedback").textContent = "";
   }
 }
 
 function rawField(key, label) {
   const area = h("textarea", { rows: key === "props" ? 8 : 3, spellcheck: "false", class: "code", id: uniqueId(key), dataset: { raw: key } });
-  area.value = JSON.stringify(draft[key], null, 2);
+  area.value = JSON.stringify(session.draft[key], null, 2);
   rawAreas.set(key, area);
   const feedback = h("p", { class: "feedback", role: "status" });
   area.addEventListener("input", () => {
@@ -148,12 +61,11 @@ function rawField(key, label) {
     feedback.textContent = problem ? `Not saved: ${problem.message}` : "";
     feedback.classList.toggle("error", Boolean(problem));
     area.setAttribute("aria-invalid", String(Boolean(problem)));
-    if (problem) { badJson.set(label.replace(/ \(JSON\)$/, ""), problem); showState("Advanced value has a mistake", "error"); return; }
-    badJson.delete(label.replace(/ \(JSON\)$/, ""));
-    draft[key] = JSON.parse(area.value);
-    dirty = true;
+    setBadJson(rawLabel(key), problem);
+    if (problem) return;
+    session.draft[key] = JSON.parse(area.value);
     if (key === "props") renderContent();
-    schedule();
+    sessionEdited();
   });
   return h("div", { class: "field" }, h("label", { for: area.id }, label), area, feedback);
 }
@@ -161,18 +73,18 @@ function rawField(key, label) {
 function textSetting(label, key, toValue) {
   const id = uniqueId(key);
   const control = key === "xapiOverride"
-    ? h("textarea", { id, rows: 4, spellcheck: "false", class: "code", value: draft[key] ?? "", dataset: { setting: key } })
-    : h("input", { id, value: draft[key] ?? "", dataset: { setting: key } });
-  control.addEventListener("input", () => { draft[key] = toValue(control.value); edited(); });
+    ? h("textarea", { id, rows: 4, spellcheck: "false", class: "code", value: session.draft[key] ?? "", dataset: { setting: key } })
+    : h("input", { id, value: session.draft[key] ?? "", dataset: { setting: key } });
+  control.addEventListener("input", () => { session.draft[key] = toValue(control.value); edited(); });
   return h("div", { class: "field" }, h("label", { for: id }, label), control);
 }
 
 function advanced() {
   rawAreas.clear();
   const keySelect = h("select", { id: uniqueId("component") },
-    componentOf(draft.componentKey) ? null : h("option", { value: draft.componentKey, selected: true }, draft.componentKey),
-    components.map((c) => h("option", { value: c.key, selected: c.key === draft.componentKey }, c.name)));
-  keySelect.addEventListener("change", () => { draft.componentKey = keySelect.value; edited(); renderInspector(true); });
+    componentOf(session.draft.componentKey) ? null : h("option", { value: session.draft.componentKey, selected: true }, session.draft.componentKey),
+    components.map((c) => h("option", { value: c.key, selected: c.key === session.draft.componentKey }, c.name)));
+  keySelect.addEventListener("change", () => { session.draft.componentKey = keySelect.value; edited(); renderInspector(true, { keepDraft: true }); });
   return h("details", { class: "advanced" }, h("summary", {}, "Advanced"),
     h("p", { class: "hint" }, "For special cases: the block's raw values. The form above covers everyday editing."),
     h("div", { class: "field" }, h("label", { for: keySelect.id }, "Component"), keySelect),
@@ -190,19 +102,19 @@ export function issuesOf(result) {
 }
 
 function findings() {
-  const result = store.findings?.get(draft.id);
+  const result = store.findings?.get(session.draft.id);
   if (!result) return null;
   const issues = issuesOf(result);
   if (issues.length === 0) return h("p", { class: "ok", dataset: { findings: "0" } }, "✓ Checked: no problems found.");
   return h("section", { class: "findings", "aria-label": "Problems found" }, h("h3", {}, "Problems found"),
     h("ul", { dataset: { findings: String(issues.length) } }, issues.map((issue) => {
-      const where = issue.path !== null ? pathLabel(draft.componentKey, issue.path) : "Tracking script";
+      const where = issue.path !== null ? pathLabel(session.draft.componentKey, issue.path) : "Tracking script";
       return h("li", {}, where ? h("strong", {}, `${where}: `) : null, friendlyMessage(issue.message));
     })));
 }
 
 function placeSection() {
-  const block = findBlock(draft.id) ?? draft;
+  const block = findBlock(session.draft.id) ?? session.draft;
   const pageSelect = h("select", { id: uniqueId("page") }, store.pages.map((p) => h("option", { value: p.id, selected: p.id === block.pageId }, p.title)));
   const subsections = store.subsections.get(block.pageId) ?? [];
   const inside = containerSlots(block.id, block.pageId, slotsOf, slotLabel);
@@ -226,7 +138,7 @@ function placeSection() {
 }
 
 function addInside() {
-  const slots = slotsOf(draft);
+  const slots = slotsOf(session.draft);
   if (slots.length === 0) return h("p", { class: "hint" }, "Add a section first to put blocks inside it.");
   const slotSelect = h("select", { id: uniqueId("slot") }, slots.map((s) => h("option", { value: s.slot }, s.label)));
   const kindSelect = h("select", { id: uniqueId("kind") }, components.map((c) => h("option", { value: c.key }, `${c.icon} ${c.name}`)));
@@ -235,7 +147,7 @@ function addInside() {
     h("div", { class: "field" }, h("label", { for: kindSelect.id }, "Block"), kindSelect),
     button("Add inside", act(async () => {
       if (!(await leaveBlock())) return;
-      await addBlock(kindSelect.value, { pageId: draft.pageId, parentId: draft.id, slot: slotSelect.value });
+      await addBlock(kindSelect.value, { pageId: session.draft.pageId, parentId: session.draft.id, slot: slotSelect.value });
     }), { dataset: { action: "add-inside" } }));
 }
 
@@ -243,46 +155,54 @@ let contentRoot = null;
 
 function renderContent(focus) {
   if (!contentRoot) return;
-  const component = componentOf(draft.componentKey);
+  const component = componentOf(session.draft.componentKey);
   const context = { mediaName: (id) => store.projectMedia.find((m) => m.id === id)?.filename ?? null };
-  if (typeof draft.props !== "object" || draft.props === null || Array.isArray(draft.props)) {
+  if (typeof session.draft.props !== "object" || session.draft.props === null || Array.isArray(session.draft.props)) {
     contentRoot.replaceChildren(h("p", { class: "hint" }, "This block's content is not a set of fields. Change it under Advanced."));
     return;
   }
   contentRoot.replaceChildren(...(component
-    ? renderFields(component.fields, draft.props, edited, context)
+    ? renderFields(component.fields, session.draft.props, edited, context)
     : [h("p", { class: "hint" }, "This is a custom block: its content can be changed under Advanced.")]));
   if (component?.fields.some((f) => f.required)) contentRoot.append(h("p", { class: "hint" }, "* required"));
   if (focus) contentRoot.querySelector(`[data-focus="${CSS.escape(focus)}"]`)?.focus();
 }
 
+// The offer of a draft kept from an earlier session of the window, above the form.
+function keptOffer(kept) {
+  const when = typeof kept.savedAt === "number" ? formatTime(kept.savedAt / 1000) : "";
+  const offer = h("section", { class: "kept-offer", role: "alert", dataset: { keptOffer: "" } },
+    h("p", {}, `Changes you made to this block${when ? ` (${when})` : ""} were not saved: the window closed or stopped before they could be. Do you want them back?`),
+    h("div", { class: "inline" },
+      button("Restore my changes", () => { offer.remove(); takeKept(kept); renderInspector(true, { keepDraft: true }); notify("Your changes are back and being saved."); },
+        { dataset: { action: "restore-kept" } }),
+      button("Discard them", () => { forgetKept(session.draft.id); offer.remove(); }, { dataset: { action: "discard-kept" } })));
+  return offer;
+}
+
 // Draws the inspector for the selected block; `force` redraws even while editing.
-export function renderInspector(force = false) {
+export function renderInspector(force = false, { keepDraft = false } = {}) {
   const root = document.getElementById("inspector");
   const block = store.blockId ? findBlock(store.blockId) : null;
   if (!block) {
-    draft = null;
+    begin(null);
     contentRoot = null;
-    savedText = "";
-    dirty = false;
-    clearTimeout(timer);
     root.replaceChildren(h("h2", { class: "pane-title" }, "Block"),
       h("p", { class: "hint" }, store.pages.length === 0 ? "Add a page to begin." : "Select a block on the page to edit it here."));
     return;
   }
-  const sameBlock = draft && draft.id === block.id;
-  if (sameBlock && !force && (dirty || saving || canonical(block) === savedText)) {
-    if (!dirty && !saving) return refreshFindings(root);
+  const sameBlock = session.draft && session.draft.id === block.id;
+  if (sameBlock && !force && (session.dirty || session.saving || block === session.base)) {
+    if (!session.dirty && !session.saving) refreshFindings(root);
     return;
   }
-  draft = structuredClone(block);
-  savedText = canonical(block);
-  badJson.clear();
-  pendingSlotMoves = [];
+  if (!keepDraft) begin(block);
+  const kept = keepDraft ? null : keptDraftOf(block);
   contentRoot = h("div", { class: "content-fields" });
   fill(root,
     h("div", { class: "inspector-head" },
       h("h2", { class: "pane-title" }, h("span", { "aria-hidden": "true" }, componentIcon(block.componentKey)), " ", componentName(block.componentKey))),
+    kept ? keptOffer(kept) : null,
     h("div", { class: "findings-slot" }, findings()),
     h("form", { class: "block-form", "aria-label": `${componentName(block.componentKey)} content`, onsubmit: (e) => { e.preventDefault(); act(flush)(); } }, contentRoot),
     isContainer(block.componentKey) ? addInside() : null,
@@ -292,9 +212,7 @@ export function renderInspector(force = false) {
       const inner = descendants(block.id).length;
       const what = inner > 0 ? `this ${componentName(block.componentKey)} block and the ${inner} block(s) inside it` : `this ${componentName(block.componentKey)} block`;
       if (!(await confirmAction(`Delete ${what}? You can undo this with Ctrl+Z.`))) return;
-      clearTimeout(timer);
-      dirty = false;
-      badJson.clear();
+      drop();
       await deleteBlock(block);
     }), { class: "danger", dataset: { action: "delete-block" } })));
   renderContent();

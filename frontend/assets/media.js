@@ -6,6 +6,7 @@ import { button, confirmAction, fill, h, uniqueId } from "./dom.js";
 import { formatSize, plural } from "./format.js";
 import { forgetThumbnail, importFiles, pictureFor } from "./picker.js";
 import { store } from "./store.js";
+import { onViewShown } from "./views.js";
 
 let library = [];
 let listed = false;  // whether `library` holds the library as last read
@@ -111,6 +112,7 @@ function mediaItem(item, linked) {
 }
 
 export function setUpMedia() {
+  onViewShown("media", showMedia);
   const input = document.getElementById("media-file");
   const progress = document.getElementById("upload-progress");
   const label = document.getElementById("upload-label");

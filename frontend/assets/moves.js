@@ -1,13 +1,17 @@
 // Changing the course's structure: adding, moving and deleting blocks, pages and
-// subsections. Each change is one entry of the undo history.
+// subsections. Each change is one step of the undo history and says which records it
+// touched, before and after, as the back end now holds them.
 
 import { call } from "./api.js";
 import { componentName, starterProps } from "./components.js";
-import { allBlocks, change, changed, descendants, findBlock, siblings, store } from "./store.js";
+import { change } from "./history.js";
+import { allBlocks, changed, descendants, findBlock, findSubsection, siblings, store } from "./store.js";
 
 const place = (b) => ({ pageId: b.pageId, subsectionId: b.subsectionId ?? null, parentId: b.parentId ?? null, slot: b.slot ?? null });
 const samePlace = (a, b) => a.pageId === b.pageId && (a.subsectionId ?? "") === (b.subsectionId ?? "") &&
   (a.parentId ?? "") === (b.parentId ?? "") && (a.slot ?? "") === (b.slot ?? "");
+
+const edit = (kind, before, after) => ({ kind, id: (before ?? after).id, before, after });
 
 // Could `blockId` go into `target` without ending up inside itself?
 export function canHold(blockId, target) {
@@ -15,7 +19,7 @@ export function canHold(blockId, target) {
   return target.parentId !== blockId && !descendants(blockId).some((b) => b.id === target.parentId);
 }
 
-async function writeBlock(block) {
+export async function writeBlock(block) {
   const record = { ...block };
   if (record.ref === undefined || record.ref === null) delete record.ref;
   await call("save the block", "update_block", { block: record });
@@ -34,12 +38,26 @@ export async function moveBlock(blockId, target, index = Infinity) {
   ids.splice(at, 0, blockId);
   if (samePlace(place(block), to) && siblings(to).map((b) => b.id).join() === ids.join()) return;
   await change(`Move ${componentName(block.componentKey)}`, async () => {
+    const changes = new Map(); // id -> change, so a record touched twice shows its last state
+    const touch = (before, after) => changes.set(before.id, edit("block", changes.get(before.id)?.before ?? before, after));
     if (!samePlace(place(block), to)) {
-      await writeBlock({ ...block, ...to, position: at });
+      const moved = { ...block, ...to, position: at };
+      await writeBlock(moved);
+      touch(block, moved);
       // Nested blocks follow their container to its new page.
-      for (const inner of descendants(blockId)) if (inner.pageId !== to.pageId) await writeBlock({ ...inner, pageId: to.pageId });
+      for (const inner of descendants(blockId)) {
+        if (inner.pageId === to.pageId) continue;
+        const follows = { ...inner, pageId: to.pageId };
+        await writeBlock(follows);
+        touch(inner, follows);
+      }
     }
     await call("move the block", "reorder_blocks", { pageId: to.pageId, blockIds: ids });
+    ids.forEach((id, position) => {
+      const current = changes.get(id)?.after ?? findBlock(id);
+      if (current.position !== position) touch(findBlock(id), { ...current, position });
+    });
+    return [...changes.values()];
   });
 }
 
@@ -59,43 +77,72 @@ export async function addBlock(componentKey, target) {
     parentId: target.parentId ?? null, slot: target.parentId ? target.slot ?? null : null,
     componentKey, position: 0, props: starterProps(componentKey), progression: {}, animation: {}, xapiOverride: null,
   };
-  const created = await change(`Add ${componentName(componentKey)}`, () => call("add the block", "create_block", { block }));
-  store.pageId = created.pageId;
-  store.blockId = created.id;
+  const [created] = await change(`Add ${componentName(componentKey)}`, async () =>
+    [edit("block", null, await call("add the block", "create_block", { block }))]);
+  store.pageId = created.after.pageId;
+  store.blockId = created.after.id;
   changed("select");
-  return created;
+  return created.after;
 }
 
 export async function deleteBlock(block) {
-  await change(`Delete ${componentName(block.componentKey)}`, () => call("delete the block", "delete_block", { blockId: block.id }));
-  if (store.blockId === block.id || !findBlock(store.blockId)) store.blockId = null;
+  await change(`Delete ${componentName(block.componentKey)}`, async () => {
+    const gone = [findBlock(block.id) ?? block, ...descendants(block.id)];
+    await call("delete the block", "delete_block", { blockId: block.id });
+    return gone.map((b) => edit("block", b, null));
+  });
   changed("select");
 }
 
 export async function addPage(title) {
-  const page = await change("Add page", () => call("add the page", "create_page", { projectId: store.project.id, title }));
-  store.pageId = page.id;
+  const [page] = await change("Add page", async () =>
+    [edit("page", null, await call("add the page", "create_page", { projectId: store.project.id, title }))]);
+  store.pageId = page.after.id;
   store.blockId = null;
   changed("select");
-  return page;
+  return page.after;
 }
 
-export const renamePage = (page, title) =>
-  change("Rename page", () => call("rename the page", "update_page", { page: { ...page, title } }));
+export const renamePage = (page, title) => change("Rename page", async () => {
+  const after = { ...page, title };
+  await call("rename the page", "update_page", { page: after });
+  return [edit("page", page, after)];
+});
+
+// What a subsection's deletion does to its blocks: they stay, with no subsection.
+function leaveSubsections(subsectionIds, deleted) {
+  return allBlocks().filter((b) => b.subsectionId && subsectionIds.has(b.subsectionId) && !deleted.has(b.id))
+    .map((b) => edit("block", b, { ...b, subsectionId: null }));
+}
 
 export async function deletePage(page) {
-  await change("Delete page", () => call("delete the page", "delete_page", { pageId: page.id }));
+  await change("Delete page", async () => {
+    const subsections = store.subsections.get(page.id) ?? [];
+    const blocks = store.blocks.get(page.id) ?? [];
+    const gone = new Map(blocks.map((b) => [b.id, b]));
+    for (const b of blocks) for (const inner of descendants(b.id)) gone.set(inner.id, inner);
+    await call("delete the page", "delete_page", { pageId: page.id });
+    return [edit("page", page, null), ...subsections.map((s) => edit("subsection", s, null)),
+      ...[...gone.values()].map((b) => edit("block", b, null)),
+      ...leaveSubsections(new Set(subsections.map((s) => s.id)), new Set(gone.keys()))];
+  });
   changed("select");
 }
 
-export const addSubsection = (pageId, title) =>
-  change("Add subsection", () => call("add the subsection", "create_subsection", { pageId, title }));
+export const addSubsection = (pageId, title) => change("Add subsection", async () =>
+  [edit("subsection", null, await call("add the subsection", "create_subsection", { pageId, title }))]);
 
-export const renameSubsection = (subsection, title) =>
-  change("Rename subsection", () => call("rename the subsection", "update_subsection", { subsection: { ...subsection, title } }));
+export const renameSubsection = (subsection, title) => change("Rename subsection", async () => {
+  const after = { ...subsection, title };
+  await call("rename the subsection", "update_subsection", { subsection: after });
+  return [edit("subsection", subsection, after)];
+});
 
-export const deleteSubsection = (subsection) =>
-  change("Delete subsection", () => call("delete the subsection", "delete_subsection", { subsectionId: subsection.id }));
+export const deleteSubsection = (subsection) => change("Delete subsection", async () => {
+  const current = findSubsection(subsection.id) ?? subsection;
+  await call("delete the subsection", "delete_subsection", { subsectionId: subsection.id });
+  return [edit("subsection", current, null), ...leaveSubsections(new Set([subsection.id]), new Set())];
+});
 
 function reordered(ids, id, index) {
   const list = ids.filter((x) => x !== id);
@@ -103,22 +150,35 @@ function reordered(ids, id, index) {
   return list;
 }
 
+// The records of `list` given positions 0, 1, 2… in the order of `ids`.
+const renumbered = (kind, list, ids) => ids.map((id, position) => {
+  const record = list.find((r) => r.id === id);
+  return record.position === position ? null : edit(kind, record, { ...record, position });
+}).filter(Boolean);
+
 export async function movePage(pageId, index) {
   const ids = reordered(store.pages.map((p) => p.id), pageId, index);
   if (ids.join() === store.pages.map((p) => p.id).join()) return;
-  await change("Move page", () => call("move the page", "reorder_pages", { projectId: store.project.id, pageIds: ids }));
+  await change("Move page", async () => {
+    await call("move the page", "reorder_pages", { projectId: store.project.id, pageIds: ids });
+    return renumbered("page", store.pages, ids);
+  });
 }
 
 export async function moveSubsection(pageId, subsectionId, index) {
-  const current = (store.subsections.get(pageId) ?? []).map((s) => s.id);
+  const list = store.subsections.get(pageId) ?? [];
+  const current = list.map((s) => s.id);
   const ids = reordered(current, subsectionId, index);
   if (ids.join() === current.join()) return;
-  await change("Move subsection", () => call("move the subsection", "reorder_subsections", { pageId, ids }));
+  await change("Move subsection", async () => {
+    await call("move the subsection", "reorder_subsections", { pageId, ids });
+    return renumbered("subsection", list, ids);
+  });
 }
 
 // The containers of a page a block could go into, each slot in words.
 export function containerSlots(blockId, pageId, slotsOf, slotLabel) {
-  return allBlocks()
-    .filter((b) => b.pageId === pageId && b.id !== blockId && canHold(blockId, { parentId: b.id }))
+  return (store.blocks.get(pageId) ?? [])
+    .filter((b) => b.id !== blockId && canHold(blockId, { parentId: b.id }))
     .flatMap((b) => slotsOf(b).map((s) => ({ parentId: b.id, slot: s.slot, container: b, label: slotLabel(b, s.slot) })));
 }

@@ -3,10 +3,10 @@
 
 import { act, notify } from "./api.js";
 import { componentIcon, componentName, slotLabel } from "./components.js";
-import { button, confirmAction, h, keepFocus, renameInline } from "./dom.js";
+import { button, confirmAction, h, keepFocus, keyedChildren, renameInline } from "./dom.js";
 import { leaveBlock, selectBlock } from "./inspector.js";
 import { addPage, addSubsection, deletePage, deleteSubsection, movePage, moveSubsection, renamePage, renameSubsection } from "./moves.js";
-import { allBlocks, changed, findBlock, siblings, store } from "./store.js";
+import { changed, childBlocks, findBlock, siblings, store } from "./store.js";
 import { summaryOf } from "./preview.js";
 
 const moveButtons = (word, index, count, move) => [
@@ -18,7 +18,7 @@ function blockTree(place) {
   const blocks = siblings(place);
   if (blocks.length === 0) return null;
   return h("ul", { class: "outline-blocks" }, blocks.map((block) => {
-    const inner = [...new Set(allBlocks().filter((b) => b.parentId === block.id).map((b) => b.slot ?? ""))];
+    const inner = [...new Set(childBlocks(block.id).map((b) => b.slot ?? ""))];
     return h("li", {},
       h("button", { type: "button", class: `outline-block${store.blockId === block.id ? " selected" : ""}`,
         "aria-current": store.blockId === block.id ? "true" : null, dataset: { focus: `ob-${block.id}`, blockId: block.id },
@@ -77,13 +77,45 @@ function subsectionItem(page, subsection, index, count) {
     blockTree({ pageId: page.id, subsectionId: subsection.id }));
 }
 
-export function renderOutline() {
+// What a page's entry shows: when none of it changed, the entry stays as drawn.
+const pageInputs = (page, index) => ({ page, index, count: store.pages.length, selected: store.pageId === page.id,
+  subsections: store.subsections.get(page.id), media: store.projectMedia });
+const sameInputs = (a, b) => a && Object.keys(b).every((k) => a[k] === b[k]);
+
+// Draws the outline again; `pageIds` (when given) are the pages whose records changed, the
+// entries of the others stay.
+export function renderOutline(pageIds = undefined) {
   const root = document.getElementById("outline-pages");
   keepFocus(() => {
-    root.replaceChildren(store.pages.length === 0
-      ? h("p", { class: "hint" }, "No pages yet.")
-      : h("ul", { class: "outline", dataset: { drop: JSON.stringify({ pages: true }), accepts: "page" } }, store.pages.map(pageItem)));
+    if (store.pages.length === 0) {
+      root.replaceChildren(h("p", { class: "hint" }, "No pages yet."));
+      return;
+    }
+    let list = root.querySelector(":scope > ul.outline");
+    if (!list) {
+      list = h("ul", { class: "outline", dataset: { drop: JSON.stringify({ pages: true }), accepts: "page" } });
+      root.replaceChildren(list);
+    }
+    const index = new Map(store.pages.map((p, i) => [p.id, i]));
+    keyedChildren(list, store.pages, (p) => p.id, (page, old) => {
+      const inputs = pageInputs(page, index.get(page.id));
+      const stays = old && sameInputs(old.pageInputs, inputs) && !(inputs.selected && (!pageIds || pageIds.has(page.id)));
+      const node = stays ? old : pageItem(page, inputs.index);
+      node.pageInputs = inputs;
+      return node;
+    });
   });
+}
+
+// The selected block moved: only the two entries concerned change.
+export function markOutlineSelection(previousId) {
+  for (const id of [previousId, store.blockId]) {
+    const node = id ? document.querySelector(`.outline-block[data-block-id="${CSS.escape(id)}"]`) : null;
+    if (!node) continue;
+    node.classList.toggle("selected", id === store.blockId);
+    if (id === store.blockId) node.setAttribute("aria-current", "true");
+    else node.removeAttribute("aria-current");
+  }
 }
 
 export function refreshOutlineBlock(blockId) {

@@ -1,15 +1,21 @@
 // The selected page in the middle: every block as a card that previews it as a learner reads
 // it, in the page body, in its subsections and inside containers. Cards are selected with a
 // click or Enter, moved by dragging or with Alt+Up and Alt+Down.
+//
+// Drawing again keeps every card whose content did not change (a move only moves its node),
+// and a long page is drawn a piece at a time so the window keeps answering meanwhile.
 
 import { act } from "./api.js";
 import { componentIcon, componentName, components, isContainer, slotsOf } from "./components.js";
-import { button, fill, h, keepFocus } from "./dom.js";
+import { button, h, keepFocus, keyedChildren } from "./dom.js";
 import { plural } from "./format.js";
 import { issuesOf, selectBlock, leaveBlock } from "./inspector.js";
 import { addBlock, nudgeBlock } from "./moves.js";
 import { currentPage, findBlock, siblings, store } from "./store.js";
 import { previewOf } from "./preview.js";
+
+// Cards drawn at once; the rest follow in pieces of this size, one task each.
+const kCardsAtOnce = 60;
 
 function badge(block) {
   const result = store.findings?.get(block.id);
@@ -19,37 +25,76 @@ function badge(block) {
     : h("span", { class: "badge bad" }, plural(count, "problem"));
 }
 
-function card(block) {
+// What a card shows besides its children: when none of it changed, the card stays.
+const cardInputs = (block) => ({ props: block.props, componentKey: block.componentKey, findings: store.findings, media: store.projectMedia });
+const sameInputs = (a, b) => a && Object.keys(b).every((k) => a[k] === b[k]);
+
+function markSelected(node, block) {
   const selected = store.blockId === block.id;
-  const name = componentName(block.componentKey);
+  node.classList.toggle("selected", selected);
+  node.toggleAttribute("aria-current", selected);
+  if (selected) node.setAttribute("aria-current", "true");
+  node.setAttribute("aria-label", `${componentName(block.componentKey)} block${selected ? ", selected" : ""}. Alt+Up or Alt+Down moves it.`);
+}
+
+function newCard(block) {
+  const id = block.id;
   const node = h("li", {
-    class: `card${selected ? " selected" : ""}`, tabindex: "0", "aria-current": selected ? "true" : null,
-    "aria-label": `${name} block${selected ? ", selected" : ""}. Alt+Up or Alt+Down moves it.`,
-    dataset: { drag: `block:${block.id}`, dropItem: "", blockId: block.id, focus: `card-${block.id}` },
-    onclick: (event) => { if (!event.target.closest(".slot-area")) act(selectBlock)(block.id); },
+    class: "card", tabindex: "0",
+    dataset: { drag: `block:${id}`, dropItem: "", blockId: id, focus: `card-${id}` },
+    onclick: (event) => { if (!event.target.closest(".slot-area")) act(selectBlock)(id); },
     onkeydown: (event) => {
       if (event.target !== node) return;
-      if (event.key === "Enter" || event.key === " ") { event.preventDefault(); act(selectBlock)(block.id); }
+      if (event.key === "Enter" || event.key === " ") { event.preventDefault(); act(selectBlock)(id); }
       if (event.altKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
         event.preventDefault();
-        act(async () => { if (await leaveBlock()) await nudgeBlock(block.id, event.key === "ArrowUp" ? -1 : 1); })();
+        act(async () => { if (await leaveBlock()) await nudgeBlock(id, event.key === "ArrowUp" ? -1 : 1); })();
       }
     },
   },
   h("div", { class: "card-head" }, h("span", { class: "grip", "aria-hidden": "true", title: "Drag to move" }, "⠿"),
-    h("span", { class: "icon", "aria-hidden": "true" }, componentIcon(block.componentKey)), h("span", { class: "name" }, name),
-    badge(block)),
+    h("span", { class: "icon", "aria-hidden": "true" }, componentIcon(block.componentKey)),
+    h("span", { class: "name" }, componentName(block.componentKey)), badge(block)),
   h("div", { class: "preview" }, previewOf(block)),
   isContainer(block.componentKey) ? slotsOf(block).map((s) => h("div", { class: "slot-area" },
     h("span", { class: "slot-name" }, s.label),
-    blockList({ pageId: block.pageId, parentId: block.id, slot: s.slot }, `Drop blocks here to put them in ${s.label}`))) : null);
+    h("ul", { class: "cards", dataset: { drop: JSON.stringify({ pageId: block.pageId, parentId: block.id, slot: s.slot }), accepts: "block",
+      empty: `Drop blocks here to put them in ${s.label}` } }))) : null);
   return node;
 }
 
-function blockList(place, emptyText) {
+function card(block, old) {
+  const inputs = cardInputs(block);
+  const node = old && sameInputs(old.cardInputs, inputs) ? old : newCard(block);
+  node.cardInputs = inputs;
+  markSelected(node, block);
+  for (const list of node.querySelectorAll(":scope > .slot-area > ul.cards")) {
+    const place = JSON.parse(list.dataset.drop);
+    fillList(list, { ...place, pageId: block.pageId }, list.dataset.empty);
+  }
+  return node;
+}
+
+// Draws the blocks of `place` into `list`; past kCardsAtOnce new cards, the rest come in
+// later tasks (a newer drawing of the same list takes over).
+function fillList(list, place, emptyText) {
   const blocks = siblings(place);
-  return h("ul", { class: "cards", dataset: { drop: JSON.stringify(place), accepts: "block" } },
-    blocks.length === 0 ? h("li", { class: "drop-hint" }, emptyText) : blocks.map(card));
+  const generation = (list.generation ?? 0) + 1;
+  list.generation = generation;
+  if (blocks.length === 0) {
+    list.replaceChildren(h("li", { class: "drop-hint" }, emptyText));
+    return;
+  }
+  const drawn = list.querySelectorAll(":scope > .card").length;
+  // A new card's lists are filled before the card is placed: only later pieces need the
+  // list to be on the page still.
+  const draw = (count) => {
+    keyedChildren(list, blocks.slice(0, count), (b) => b.id, card);
+    if (count < blocks.length) {
+      setTimeout(() => { if (list.generation === generation && list.isConnected) draw(count + kCardsAtOnce); }, 0);
+    }
+  };
+  draw(Math.max(kCardsAtOnce, drawn));
 }
 
 // "Add block" opens the eleven components as buttons; Escape closes them again. The open
@@ -73,37 +118,62 @@ function addControl(place, where) {
   return h("div", { class: "add-block" }, toggle, menu);
 }
 
-export function renderPageView() {
+function area(place, where, label, emptyText, heading = null) {
+  const list = h("ul", { class: "cards", dataset: { drop: JSON.stringify(place), accepts: "block" } });
+  const section = h("section", { class: place.subsectionId ? "area subsection-area" : "area", ...label }, heading, list, addControl(place, where));
+  section.cards = list;
+  section.emptyText = emptyText;
+  return section;
+}
+
+function subsectionArea(page, s, old) {
+  if (old && old.subsection === s) return old;
+  const section = area({ pageId: page.id, subsectionId: s.id }, `“${s.title}”`, { "aria-labelledby": `sub-${s.id}` },
+    "No blocks in this subsection yet.", h("h3", { id: `sub-${s.id}` }, s.title));
+  section.subsection = s;
+  return section;
+}
+
+let drawnPage = null; // the page record the view was drawn for
+
+// Draws the selected page; `pageIds` (when given) are the pages whose records changed, so
+// the view of another page stays as it is.
+export function renderPageView(pageIds = undefined) {
   const root = document.getElementById("page-view");
   const page = currentPage();
+  if (page && drawnPage?.id === page.id && pageIds && !pageIds.has(page.id) && drawnPage === page) return;
   keepFocus(() => {
     if (!page) {
+      drawnPage = null;
       root.replaceChildren(h("h2", { class: "pane-title" }, "Page"),
         h("p", { class: "hint" }, store.pages.length === 0 ? "This course has no pages yet. Add the first one in the outline on the left." : "Choose a page in the outline."));
       return;
     }
-    const subsections = store.subsections.get(page.id) ?? [];
-    fill(root,
-      h("h2", { class: "pane-title", id: "page-title" }, page.title),
-      h("section", { class: "area", "aria-label": "Page body" },
-        blockList({ pageId: page.id }, "No blocks here yet. Add one below."),
-        addControl({ pageId: page.id }, "the page")),
-      subsections.map((s) => h("section", { class: "area subsection-area", "aria-labelledby": `sub-${s.id}` },
-        h("h3", { id: `sub-${s.id}` }, s.title),
-        blockList({ pageId: page.id, subsectionId: s.id }, "No blocks in this subsection yet."),
-        addControl({ pageId: page.id, subsectionId: s.id }, `“${s.title}”`))));
+    if (drawnPage?.id !== page.id || !root.querySelector(":scope > .subsection-areas")) {
+      root.replaceChildren(h("h2", { class: "pane-title", id: "page-title" }),
+        area({ pageId: page.id }, "the page", { "aria-label": "Page body" }, "No blocks here yet. Add one below."),
+        h("div", { class: "subsection-areas" }));
+    }
+    drawnPage = page;
+    root.querySelector("#page-title").textContent = page.title;
+    const body = root.querySelector(":scope > .area");
+    fillList(body.cards, { pageId: page.id }, body.emptyText);
+    const subsections = root.querySelector(":scope > .subsection-areas");
+    keyedChildren(subsections, store.subsections.get(page.id) ?? [], (s) => s.id, (s, old) => subsectionArea(page, s, old));
+    for (const section of subsections.children) fillList(section.cards, { pageId: page.id, subsectionId: section.subsection.id }, section.emptyText);
   });
 }
 
-// After an edit of one block: its preview is drawn again in place, the rest stays as it is
-// (so nothing moves under the author's pointer).
-export function refreshCard(blockId) {
-  const node = document.querySelector(`.card[data-block-id="${CSS.escape(blockId)}"] > .preview`);
-  const block = findBlock(blockId);
-  if (node && block) fill(node, previewOf(block));
+// The selection moved within the drawn page: only the two cards concerned change.
+export function markSelection(previousId) {
+  for (const id of [previousId, store.blockId]) {
+    const block = id ? findBlock(id) : null;
+    const node = id ? document.querySelector(`.card[data-block-id="${CSS.escape(id)}"]`) : null;
+    if (node && block) markSelected(node, block);
+    else if (node) node.classList.remove("selected");
+  }
 }
 
 export function focusCard(blockId) {
   document.querySelector(`.card[data-block-id="${CSS.escape(blockId)}"]`)?.focus();
 }
-

@@ -1,7 +1,7 @@
 // Pictures in fields: a reference is the text "media://<id>"; the picker shows the library's
 // pictures with thumbnails, imports new ones, and links the chosen one to the open project.
 
-import { act, call, notify } from "./api.js";
+import { act, call, invoke, notify } from "./api.js";
 import { button, h } from "./dom.js";
 import { plural } from "./format.js";
 import { store } from "./store.js";
@@ -13,7 +13,7 @@ const thumbnails = new Map(); // media id -> promise of a data URL, or of null w
 
 export function thumbnailUrl(id) {
   if (!thumbnails.has(id)) {
-    thumbnails.set(id, window.__LUMORA__.core.invoke("get_media_data_url", { id }).catch(() => null));
+    thumbnails.set(id, invoke("get_media_data_url", { id }).catch(() => null));
   }
   return thumbnails.get(id);
 }

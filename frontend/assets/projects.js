@@ -4,6 +4,7 @@
 import { act, call, notify } from "./api.js";
 import { button, confirmAction, h, renameInline } from "./dom.js";
 import { formatTime, plural } from "./format.js";
+import { isScratchProject } from "./record_writes.js";
 import { closeProject, openProject, store } from "./store.js";
 
 export async function showProjects() {
@@ -17,6 +18,9 @@ export async function showProjects() {
     status.classList.add("error");
     return;
   }
+  // A scratch project of an undo interrupted by a crash holds nothing of the author's.
+  for (const scratch of projects.filter(isScratchProject)) await call("tidy up", "delete_project", { projectId: scratch.id }).catch(() => {});
+  projects = projects.filter((p) => !isScratchProject(p));
   status.classList.remove("error");
   status.textContent = projects.length === 0 ? "No projects yet. Create your first course above." : plural(projects.length, "project");
   list.replaceChildren(...projects.map(projectItem));

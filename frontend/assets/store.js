@@ -1,12 +1,14 @@
-// The one place for the open project: its records as the back end holds them, what the
-// author has selected, the last verification, and the history of edits for undo and redo.
-// Every change of the course goes through here, so the history sees all of them.
+// The one place for the open project: its records as the back end holds them, indexed by id,
+// what the author has selected and the last verification. Records are never changed in
+// place: a change puts a new record object in, so a view can tell by identity what changed.
+// Every change of the course goes through `change` or the history (history.js), which say
+// which records they touched.
 
 import { call } from "./api.js";
 
 export const store = {
   project: null,
-  pages: [],
+  pages: [], // position order
   subsections: new Map(), // page id -> subsections, in position order
   blocks: new Map(), // page id -> the page's blocks (flat, every level)
   projectMedia: [],
@@ -15,73 +17,197 @@ export const store = {
   findings: null, // block id -> BlockVerification of the last run, or null before any run
 };
 
+const blockById = new Map();
+const childrenById = new Map(); // container id -> the blocks nested in it, every slot
+
 const listeners = new Set();
 export const onChange = (listener) => listeners.add(listener);
-export const changed = (what = "course") => listeners.forEach((listener) => listener(what));
+// For "course": `pageIds`, the pages whose records changed (undefined: any of them), and
+// `changes`, the records' changes when known.
+export const changed = (what = "course", pageIds = undefined, changes = undefined) =>
+  listeners.forEach((listener) => listener(what, pageIds, changes));
+
+const kPlaceKeys = ["pageId", "subsectionId", "parentId", "slot", "position"];
+// Whether `changes` only changed what blocks hold, not where they are.
+export const contentOnly = (changes) => Boolean(changes) && changes.every((c) => c.kind === "block" && c.before && c.after &&
+  kPlaceKeys.every((k) => (c.before[k] ?? null) === (c.after[k] ?? null)));
 
 export const byPosition = (a, b) => a.position - b.position;
+
+export const findBlock = (id) => blockById.get(id) ?? null;
+export const findPage = (id) => store.pages.find((p) => p.id === id) ?? null;
+export const currentPage = () => findPage(store.pageId);
+export const childBlocks = (id) => childrenById.get(id) ?? [];
+export const blockCount = () => blockById.size;
+
+export function findSubsection(id) {
+  for (const list of store.subsections.values()) {
+    const found = list.find((s) => s.id === id);
+    if (found) return found;
+  }
+  return null;
+}
 
 export function allBlocks() {
   return store.pages.flatMap((page) => store.blocks.get(page.id) ?? []);
 }
 
-export const findBlock = (id) => allBlocks().find((b) => b.id === id) ?? null;
-export const currentPage = () => store.pages.find((p) => p.id === store.pageId) ?? null;
-
 // The blocks of one sibling set: the top level of a page body or subsection, or one slot.
 export function siblings({ pageId, subsectionId = null, parentId = null, slot = null }) {
   const list = parentId
-    ? allBlocks().filter((b) => b.parentId === parentId && (b.slot ?? "") === (slot ?? ""))
+    ? childBlocks(parentId).filter((b) => (b.slot ?? "") === (slot ?? ""))
     : (store.blocks.get(pageId) ?? []).filter((b) => !b.parentId && (b.subsectionId ?? "") === (subsectionId ?? ""));
   return list.sort(byPosition);
 }
 
+// Every block nested in `blockId`, containers before what they hold.
 export function descendants(blockId) {
-  const all = allBlocks();
   const found = [];
-  for (let frontier = [blockId]; frontier.length > 0;) {
-    const next = all.filter((b) => frontier.includes(b.parentId));
-    found.push(...next);
-    frontier = next.map((b) => b.id);
+  const seen = new Set([blockId]);
+  for (let i = -1; i < found.length; ++i) {
+    for (const child of childBlocks(i < 0 ? blockId : found[i].id)) {
+      if (!seen.has(child.id)) { seen.add(child.id); found.push(child); }
+    }
   }
   return found;
 }
 
-async function loadPage(pageId) {
-  const [subsections, blocks] = await Promise.all([
-    call("read the page", "list_subsections", { pageId }),
-    call("read the page", "list_blocks", { pageId }),
-  ]);
-  store.subsections.set(pageId, subsections.sort(byPosition));
-  store.blocks.set(pageId, blocks);
+function unindexBlock(block) {
+  blockById.delete(block.id);
+  const list = store.blocks.get(block.pageId);
+  const at = list?.findIndex((b) => b.id === block.id) ?? -1;
+  if (at >= 0) list.splice(at, 1);
+  if (block.parentId) {
+    const children = childrenById.get(block.parentId);
+    const index = children?.findIndex((b) => b.id === block.id) ?? -1;
+    if (index >= 0) children.splice(index, 1);
+  }
+  return at;
+}
+
+function indexBlock(block, at = -1) {
+  blockById.set(block.id, block);
+  if (!store.blocks.has(block.pageId)) store.blocks.set(block.pageId, []);
+  const list = store.blocks.get(block.pageId);
+  if (at >= 0 && at <= list.length) list.splice(at, 0, block);
+  else list.push(block);
+  if (block.parentId) {
+    if (!childrenById.has(block.parentId)) childrenById.set(block.parentId, []);
+    childrenById.get(block.parentId).push(block);
+  }
+}
+
+function putBlock(block) {
+  const old = blockById.get(block.id);
+  const at = old ? unindexBlock(old) : -1;
+  indexBlock(block, old && old.pageId === block.pageId ? at : -1);
+}
+
+function dropBlock(id) {
+  const old = blockById.get(id);
+  if (old) unindexBlock(old);
+}
+
+function putPage(page) {
+  const list = store.pages.filter((p) => p.id !== page.id);
+  list.push(page);
+  store.pages = list.sort(byPosition);
+  if (!store.blocks.has(page.id)) store.blocks.set(page.id, []);
+  if (!store.subsections.has(page.id)) store.subsections.set(page.id, []);
+}
+
+function dropPage(id) {
+  store.pages = store.pages.filter((p) => p.id !== id);
+  store.subsections.delete(id);
+  for (const block of store.blocks.get(id) ?? []) dropBlock(block.id);
+  store.blocks.delete(id);
+}
+
+function putSubsection(subsection) {
+  dropSubsection(subsection.id);
+  const list = store.subsections.get(subsection.pageId) ?? [];
+  list.push(subsection);
+  store.subsections.set(subsection.pageId, list.sort(byPosition));
+}
+
+function dropSubsection(id) {
+  for (const [pageId, list] of store.subsections) {
+    if (list.some((s) => s.id === id)) store.subsections.set(pageId, list.filter((s) => s.id !== id));
+  }
+}
+
+const kPut = { page: putPage, subsection: putSubsection, block: putBlock };
+const kDrop = { page: dropPage, subsection: dropSubsection, block: dropBlock };
+
+// Puts each change's `side` ("before" or "after") into the model: a record, or its absence.
+export function applyChanges(changes, side) {
+  for (const c of changes) {
+    const record = c[side];
+    if (record) kPut[c.kind](record);
+    else kDrop[c.kind](c.id);
+  }
+  if (store.blockId && !findBlock(store.blockId)) store.blockId = null;
+  if (store.pageId && !findPage(store.pageId)) store.pageId = store.pages[0]?.id ?? null;
+}
+
+// The pages a list of changes touched, for the views to draw again.
+export function pagesOf(changes) {
+  const pages = new Set();
+  for (const c of changes) {
+    for (const record of [c.before, c.after]) {
+      if (!record) continue;
+      pages.add(c.kind === "page" ? record.id : record.pageId);
+    }
+  }
+  return pages;
+}
+
+function clearRecords() {
+  store.pages = [];
+  store.subsections.clear();
+  store.blocks.clear();
+  blockById.clear();
+  childrenById.clear();
 }
 
 export async function loadCourse() {
   const projectId = store.project.id;
   const pages = (await call("read the course", "list_pages", { projectId })).sort(byPosition);
+  const perPage = await Promise.all(pages.map((page) => Promise.all([
+    call("read the page", "list_subsections", { pageId: page.id }),
+    call("read the page", "list_blocks", { pageId: page.id }),
+  ])));
+  const media = await call("read the project's media", "list_project_media", { projectId });
+  clearRecords();
   store.pages = pages;
-  store.subsections.clear();
-  store.blocks.clear();
-  await Promise.all(pages.map((page) => loadPage(page.id)));
-  store.projectMedia = await call("read the project's media", "list_project_media", { projectId });
+  pages.forEach((page, i) => {
+    const [subsections, blocks] = perPage[i];
+    store.subsections.set(page.id, subsections.sort(byPosition));
+    store.blocks.set(page.id, []);
+    for (const block of blocks) indexBlock(block);
+  });
+  store.projectMedia = media;
   if (!pages.some((p) => p.id === store.pageId)) store.pageId = pages[0]?.id ?? null;
   if (store.blockId && !findBlock(store.blockId)) store.blockId = null;
   changed();
 }
 
+const projectListeners = new Set();
+// Called when the open project changes (opened, closed): the history starts afresh.
+export const onProjectChange = (listener) => projectListeners.add(listener);
+
 export async function openProject(projectId) {
   const project = await call("open the project", "open_project", { projectId });
-  history.clear();
+  projectListeners.forEach((listener) => listener());
   Object.assign(store, { project, pageId: null, blockId: null, findings: null });
   await loadCourse();
   changed("project");
 }
 
 export function closeProject() {
-  history.clear();
-  Object.assign(store, { project: null, pages: [], projectMedia: [], pageId: null, blockId: null, findings: null });
-  store.subsections.clear();
-  store.blocks.clear();
+  projectListeners.forEach((listener) => listener());
+  Object.assign(store, { project: null, projectMedia: [], pageId: null, blockId: null, findings: null });
+  clearRecords();
   changed("project");
 }
 
@@ -91,12 +217,15 @@ export function closeProject() {
 export function courseRecords() {
   const blocks = [];
   const placed = new Set();
-  const pending = allBlocks();
-  while (pending.length > 0) {
-    const ready = pending.filter((b) => !b.parentId || placed.has(b.parentId) || !pending.some((p) => p.id === b.parentId));
-    const batch = ready.length > 0 ? ready : pending.slice();
-    for (const b of batch) { blocks.push(b); placed.add(b.id); pending.splice(pending.indexOf(b), 1); }
-  }
+  const place = (block) => {
+    if (placed.has(block.id)) return;
+    placed.add(block.id);
+    blocks.push(block);
+    for (const child of childBlocks(block.id)) place(child);
+  };
+  const all = allBlocks();
+  for (const block of all) if (!block.parentId || !blockById.has(block.parentId)) place(block);
+  for (const block of all) place(block); // blocks caught in a loop of containers
   return {
     project: store.project,
     pages: store.pages,
@@ -113,56 +242,6 @@ export async function writeRecords(records, what) {
   for (const mediaId of Array.isArray(records.mediaIds) ? records.mediaIds : []) {
     await call(what, "add_project_media", { projectId: project.id, mediaId });
   }
-}
-
-// Undo and redo of the open project's changes: each entry holds the course before and
-// after, so any change (edit, move, delete, add) is undone the same way.
-export const history = {
-  done: [],
-  undone: [],
-  clear() { this.done = []; this.undone = []; changed("history"); },
-  record(label, before) {
-    this.done.push({ label, before, after: structuredClone(courseRecords()) });
-    if (this.done.length > 100) this.done.shift();
-    this.undone = [];
-    changed("history");
-  },
-};
-
-async function travel(from, to, use) {
-  const entry = from.pop();
-  if (!entry) return null;
-  try {
-    await writeRecords({ ...entry[use], project: store.project }, use === "before" ? "undo" : "redo");
-  } catch (error) {
-    from.push(entry);
-    await loadCourse();
-    throw error;
-  }
-  to.push(entry);
-  await loadCourse();
-  touchProject();
-  changed("history");
-  return entry.label;
-}
-
-export const undo = () => travel(history.done, history.undone, "before");
-export const redo = () => travel(history.undone, history.done, "after");
-
-// Runs `change` (which calls commands), reloads the course and records the change for undo.
-export async function change(label, action) {
-  const before = structuredClone(courseRecords());
-  let result;
-  try {
-    result = await action();
-  } catch (error) {
-    await loadCourse().catch(() => {});
-    throw error;
-  }
-  await loadCourse();
-  history.record(label, before);
-  touchProject();
-  return result;
 }
 
 // The project's "changed" time follows the author's edits, a moment after the last one.

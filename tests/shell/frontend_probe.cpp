@@ -10,6 +10,9 @@
 //   "shot:<name>"    the window as it is now is saved as a PNG image, <folder>/<name>;
 //   "do:<n>:<json>"  the JSON array of input actions (probe_input.h) is played as real X
 //                    input, then window.__lumoraDrive.acted(<n>, <error or "">) is called;
+//   "copydb:<name>"  the database named by LUMORA_PROBE_DB is copied, as it is now, to
+//                    <folder>/<name> (SQLite's online backup, so it reads one consistent
+//                    state while the program goes on), then "copied:<name>" is printed;
 //   anything else    printed to stdout as one line, as lumora-shell-probe does.
 
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <string>
 
 #include <gtk/gtk.h>
+#include <sqlite3.h>
 #include <webkit2/webkit2.h>
 
 #include "shell/probe_input.h"
@@ -146,6 +150,26 @@ void queue_input(const std::string& message) {
 
 }  // namespace
 
+// The database as it is now, into `target`; answers whether it was copied whole.
+bool copy_database(const std::filesystem::path& target) {
+  const char* source_path = std::getenv("LUMORA_PROBE_DB");
+  if (source_path == nullptr) return false;
+  sqlite3* source = nullptr;
+  sqlite3* copy = nullptr;
+  bool copied = false;
+  if (sqlite3_open_v2(source_path, &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_open(target.c_str(), &copy) == SQLITE_OK) {
+    sqlite3_busy_timeout(source, 5000);
+    if (sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main")) {
+      copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+      sqlite3_backup_finish(backup);
+    }
+  }
+  sqlite3_close(copy);
+  sqlite3_close(source);
+  return copied;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: lumora-frontend-probe <script.js>...\n");
@@ -170,6 +194,10 @@ int main(int argc, char** argv) {
     if (line.starts_with("dialog:")) return pending_answers.push_back(output_folder() / line.substr(7));
     if (line.starts_with("shot:")) return save_screenshot(output_folder() / line.substr(5));
     if (line.starts_with("do:")) return queue_input(line.substr(3));
+    if (line.starts_with("copydb:")) {
+      const std::string name = line.substr(7);
+      return print_line((copy_database(output_folder() / name) ? "copied:" : "not copied:") + name);
+    }
     print_line(line);
   };
   lumora::shell::run_with_hooks(std::move(hooks));

@@ -1,0 +1,76 @@
+// Undo and redo. Each step keeps only what it changed: for every record it touched, the
+// record before and after (null where there was none). Undo writes the "before" side back
+// through the records' own commands, redo the "after" side, so a step costs what it touched,
+// not the size of the course. The history is bounded by the memory its records take.
+
+import { applyChanges, changed, loadCourse, onProjectChange, pagesOf, touchProject } from "./store.js";
+import { writeChanges } from "./record_writes.js";
+
+// About this many characters of records, over all steps; the oldest steps go first.
+const kHistoryBudget = 32 * 1024 * 1024;
+
+const recordSize = (record) => (record ? JSON.stringify(record).length : 0);
+
+export const history = {
+  done: [],
+  undone: [],
+  size: 0,
+  clear() {
+    this.done = [];
+    this.undone = [];
+    this.size = 0;
+    changed("history");
+  },
+  record(label, changes) {
+    if (changes.length === 0) return;
+    const size = changes.reduce((sum, c) => sum + recordSize(c.before) + recordSize(c.after), 0);
+    this.done.push({ label, changes, size });
+    this.size += size;
+    for (const step of this.undone) this.size -= step.size;
+    this.undone = [];
+    while (this.size > kHistoryBudget && this.done.length > 1) this.size -= this.done.shift().size;
+    changed("history");
+  },
+};
+
+onProjectChange(() => history.clear());
+
+// Runs `action`, which calls commands and answers the changes it made (see above), puts
+// them into the model and records them as one step. On a failure part of the change may
+// have been stored, so the course is read again.
+export async function change(label, action) {
+  let changes;
+  try {
+    changes = await action();
+  } catch (error) {
+    await loadCourse().catch(() => {});
+    throw error;
+  }
+  applyChanges(changes, "after");
+  history.record(label, changes);
+  touchProject();
+  changed("course", pagesOf(changes), changes);
+  return changes;
+}
+
+async function travel(from, to, direction) {
+  const step = from.at(-1);
+  if (!step) return null;
+  const side = direction === "undo" ? "before" : "after";
+  try {
+    await writeChanges(step.changes, side, direction);
+  } catch (error) {
+    await loadCourse().catch(() => {});
+    throw error;
+  }
+  from.pop();
+  to.push(step);
+  applyChanges(step.changes, side);
+  touchProject();
+  changed("course", pagesOf(step.changes), step.changes);
+  changed("history");
+  return step.label;
+}
+
+export const undo = () => travel(history.done, history.undone, "undo");
+export const redo = () => travel(history.undone, history.done, "redo");
