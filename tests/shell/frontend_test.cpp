@@ -234,6 +234,54 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   }
 }
 
+// Every stored page, subsection and block, each row's columns as text, in id order.
+std::vector<std::vector<std::string>> course_rows(const std::filesystem::path& db) {
+  auto all = rows(db, "SELECT 'page', * FROM pages ORDER BY id");
+  for (const char* sql : {"SELECT 'subsection', * FROM subsections ORDER BY id", "SELECT 'block', * FROM blocks ORDER BY id"}) {
+    for (auto& row : rows(db, sql)) all.push_back(std::move(row));
+  }
+  return all;
+}
+
+TEST(FrontEnd, UndoAndRedoRestoreTheExactStoredRecords) {
+  const XvfbServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  const TempDir home;
+  const auto folder = home.path() / "copies";
+  std::filesystem::create_directories(folder);
+  const auto db = home.path() / "data/com.brindlecove.lumorastudio/metadata.db";
+  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js",
+                                    LUMORA_SHELL_TEST_DIR "/drive_history.js"},
+                                   home.path(),
+                                   {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", folder.string()},
+                                    {"LUMORA_PROBE_DB", db.string()}},
+                                   false, std::chrono::seconds(150));
+  ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
+  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
+  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
+  const json report = json::parse(*report_line);
+  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
+  EXPECT_EQ(report["errorsShown"], json::array());
+  EXPECT_EQ(report["finalNames"], json::array({"Callout", "Question", "Rating"}));
+
+  for (const char* step : {"edit", "move", "add", "delete"}) {
+    SCOPED_TRACE(step);
+    const auto state = [&](const char* when) { return course_rows(folder / fmt::format("{}-{}.db", step, when)); };
+    const auto before = state("before");
+    const auto after = state("after");
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(before, after);
+    EXPECT_EQ(state("undone"), before);
+    EXPECT_EQ(state("redone"), after);
+  }
+  // The delete took the accordion and the block inside it; the undo brought both back.
+  const auto count_blocks = [&](const char* name) { return rows(folder / name, "SELECT COUNT(*) FROM blocks")[0][0]; };
+  EXPECT_EQ(count_blocks("delete-before.db"), "5");
+  EXPECT_EQ(count_blocks("delete-after.db"), "3");
+  // No scratch project of the undo is left behind.
+  EXPECT_EQ(rows(db, "SELECT name FROM projects"), (std::vector<std::vector<std::string>>{{"History"}}));
+}
+
 // The SHA-256 of `bytes` as 64 lowercase hex digits, straight from OpenSSL.
 std::string sha256_hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
