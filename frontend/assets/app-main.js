@@ -150,4 +150,5 @@ async function offerKeptChanges() {
   if (!restarted) notify("Changes to a block that were not saved when the window last closed were kept and are offered back.", "warning");
   await selectBlock(kept.blockId);
 }
-act(offerKeptChanges)();
+// Local storage is opened on first use, which can take a while: not before the page is up.
+window.addEventListener("load", () => setTimeout(act(offerKeptChanges), 0), { once: true });
