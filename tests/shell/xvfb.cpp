@@ -108,7 +108,7 @@ XvfbServer::~XvfbServer() {
 
 ProbeRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& home,
                      std::vector<std::pair<std::string, std::string>> overrides, bool with_stderr,
-                     std::chrono::seconds limit) {
+                     std::chrono::seconds limit, const LineWatcher& watch) {
   ProbeRun run;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return run;
@@ -147,9 +147,13 @@ ProbeRun run_program(const std::vector<std::string>& argv, const std::filesystem
 
   const auto deadline = started + limit;
   std::string output;
+  std::size_t watched = 0;  // the output before this has been shown to `watch`
   while (read_some(fds[0], output, deadline, run.timed_out)) {
     if (run.until_first_line == Clock::duration{} && output.find('\n') != std::string::npos)
       run.until_first_line = Clock::now() - started;
+    if (!watch) continue;
+    for (std::size_t end; (end = output.find('\n', watched)) != std::string::npos; watched = end + 1)
+      watch(output.substr(watched, end - watched), pid);
   }
   close(fds[0]);
   if (run.timed_out) kill(-pid, SIGKILL);

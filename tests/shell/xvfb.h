@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,17 @@ struct ProbeRun {
   std::chrono::steady_clock::duration until_first_line{};
 };
 
+// Sees each line of output as it arrives, with the program's process id, while the program
+// still runs (for a caller that must act at that moment, such as reading its memory).
+using LineWatcher = std::function<void(const std::string& line, pid_t pid)>;
+
 // Runs a program with the environment changed by `overrides` (an empty value removes
 // the variable), HOME and the XDG folders under `home`; collects its standard output
 // (and its standard error too when `with_stderr`) until it and the processes sharing its
 // output end, and kills its process group when `limit` passes first.
 ProbeRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& home,
                      std::vector<std::pair<std::string, std::string>> overrides, bool with_stderr,
-                     std::chrono::seconds limit);
+                     std::chrono::seconds limit, const LineWatcher& watch = {});
 
 // Runs lumora-shell-probe with `script` on `display` (see run_program).
 ProbeRun run_shell_probe(const std::string& display, const std::filesystem::path& home,
