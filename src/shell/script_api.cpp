@@ -71,8 +71,14 @@ constexpr std::string_view kShellScript = R"js((function () {
   const lumoraWindow = {};
   for (const command of windowCommands) lumoraWindow[command] = windowCall(command);
 
+  // The key presses this document has received, so that a close can wait for the ones the
+  // author typed that are still on their way to it (see window_close.h).
+  let keysReceived = 0;
+  window.addEventListener("keydown", () => { keysReceived += 1; }, true);
+
   Object.defineProperty(window, "__LUMORA__", {
-    value: { core: Object.freeze({ invoke }), window: Object.freeze(lumoraWindow) },
+    value: { core: Object.freeze({ invoke }), window: Object.freeze(lumoraWindow),
+      input: Object.freeze({ keysReceived: () => keysReceived }) },
     writable: false, configurable: false, enumerable: false,
   });
 })();

@@ -10,15 +10,23 @@ namespace lumora::shell {
 
 namespace {
 
-// The body of an async function: the Promise it returns is awaited before the answer comes.
-constexpr const char* kAskToSave =
-    "return typeof window.lumoraSavePending === 'function' ? window.lumoraSavePending() : 'missing';";
+// The body of an async function, given `keys`, the key presses the web view has taken. The
+// web view hands the page one key press at a time, so the last ones typed may still be on
+// their way when the close comes: they are waited for (briefly: a page that counts them
+// differently must still save), then the page's answer, a Promise, is awaited.
+constexpr const char* kAskToSave = R"js(
+  const received = window.__LUMORA__?.input?.keysReceived;
+  for (const end = Date.now() + 1000; received && received() < keys && Date.now() < end;)
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  return typeof window.lumoraSavePending === "function" ? window.lumoraSavePending() : "missing";
+)js";
 
 struct Closing {
   GtkWindow* window;
   WebKitWebView* view;
   bool asked = false;
   guint bound = 0;
+  guint32 keys = 0;  // key presses the web view has taken since its page was committed
 };
 
 // Destroying the window ends the process (see main_window.h).
@@ -68,8 +76,12 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   closing.asked = true;
   shell_logger()->debug("the window closes once the page has saved what is pending");
   closing.bound = g_timeout_add(static_cast<guint>(kSaveBound.count()), &on_bound_passed, &closing);
-  webkit_web_view_call_async_javascript_function(closing.view, kAskToSave, -1, nullptr, nullptr, nullptr, nullptr,
-                                                 &on_answer, &closing);
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "keys", "u", closing.keys);
+  // The call takes the floating reference of the arguments.
+  webkit_web_view_call_async_javascript_function(closing.view, kAskToSave, -1, g_variant_dict_end(&arguments), nullptr,
+                                                 nullptr, nullptr, &on_answer, &closing);
   return TRUE;
 }
 
@@ -82,6 +94,17 @@ gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer) {
   return TRUE;
 }
 
+// Runs before the web view's own handler, so every key press it takes is counted.
+gboolean on_view_key(GtkWidget*, GdkEventKey*, gpointer data) {
+  ++static_cast<Closing*>(data)->keys;
+  return FALSE;
+}
+
+// A new document counts its key presses from nought.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Closing*>(data)->keys = 0;
+}
+
 }  // namespace
 
 void save_before_close(GtkWindow* window, WebKitWebView* view) {
@@ -89,6 +112,8 @@ void save_before_close(GtkWindow* window, WebKitWebView* view) {
   auto* closing = new Closing{window, view};
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), closing);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), nullptr);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_view_key), closing);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), closing);
 }
 
 }  // namespace lumora::shell

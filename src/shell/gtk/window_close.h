@@ -3,7 +3,8 @@
 // close, Alt+F4, the window plugin's `close`) first asks the page to save what is pending
 // (window.lumoraSavePending(), a Promise of true when nothing is left unsaved) and waits
 // for its answer, at most kSaveBound; then the window is destroyed, which ends the
-// process. A page that cannot answer (no such function, a script error, no web process)
+// process. Key presses the web view has taken but not yet handed to the page are waited
+// for first, briefly. A page that cannot answer (no such function, a script error, no web process)
 // closes the window at once. Further requests while the page saves change nothing.
 
 #include <chrono>
