@@ -26,6 +26,7 @@
 
   // The author goes on: a course is made and its callout edited and saved.
   await window.__lumoraCourse.edit("Written after the crash");  // drive_course_edit.js
+  await until("the words typed", () => window.__lumoraCourse.textField().value.endsWith("Written after the crash"), 10);
   await until("the saved edit", () => !["Editing…", "Saving…"].includes($("[data-save-state]").textContent));
   report.shownText = window.__lumoraCourse.textField().value;
   report.faults = faults;

@@ -18,6 +18,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
+#include <webkit2/webkit2.h>
 
 namespace lumora::probe {
 namespace {
@@ -171,11 +172,13 @@ std::vector<pid_t> web_processes() {
   return found;
 }
 
-// A web process that was just started again may still be on its way: it is waited for.
-std::string kill_web_process() {
+// A web process that was just started again is waited for until its page has loaded: one
+// that ends while it is still being launched takes the whole program down with it (WebKit
+// aborts when the new process never reports in), which is no crash the shell could survive.
+std::string kill_web_process(GtkWidget* web_view) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   auto pids = web_processes();
-  while (pids.empty() && std::chrono::steady_clock::now() < end) {
+  while ((pids.empty() || webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view))) && std::chrono::steady_clock::now() < end) {
     settle(50);
     pids = web_processes();
   }
@@ -217,7 +220,7 @@ std::string perform(GtkWidget* web_view, const std::string& action_json) {
     return "";
   }
   if (type == "close") return send_close_request(web_view);
-  if (type == "kill-web-process") return kill_web_process();
+  if (type == "kill-web-process") return kill_web_process(web_view);
   return "unknown action " + type;
 }
 
