@@ -16,7 +16,7 @@ namespace {
 // differently must still save), then the page's answer, a Promise, is awaited.
 constexpr const char* kAskToSave = R"js(
   const received = window.__LUMORA__?.input?.keysReceived;
-  for (const end = Date.now() + 1000; received && received() < keys && Date.now() < end;)
+  for (const end = Date.now() + 3000; received && received() < keys && Date.now() < end;)
     await new Promise((resolve) => setTimeout(resolve, 5));
   return typeof window.lumoraSavePending === "function" ? window.lumoraSavePending() : "missing";
 )js";
