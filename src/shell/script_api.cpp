@@ -25,6 +25,44 @@ constexpr std::string_view kShellScript = R"js((function () {
     return value;
   }
 
+  // The shell cannot read a body that holds a Blob: the engine keeps a Blob's bytes away
+  // from it and sends only a reference. Bodies bound for the channel that may hold one (a
+  // Blob or File, FormData, a stream, a Request) are read here and sent as their bytes; an
+  // XMLHttpRequest or a beacon, which cannot wait for the read, is refused with the reason.
+  const toChannel = (url) => {
+    try { return new URL(String(url), location.href).protocol === "ipc:"; } catch (e) { return false; }
+  };
+  const mayHoldBlob = (body) => body instanceof Blob || body instanceof FormData || body instanceof ReadableStream;
+  const pageFetch = window.fetch;
+  window.fetch = async function fetch(input, init) {
+    const asRequest = input instanceof Request;
+    if (!toChannel(asRequest ? input.url : input) || !(asRequest || (init && mayHoldBlob(init.body))))
+      return pageFetch.call(window, input, init);
+    const request = new Request(input, init);
+    const body = request.method === "GET" || request.method === "HEAD" ? undefined : await request.arrayBuffer();
+    return pageFetch.call(window, request.url, { method: request.method, headers: request.headers, body, signal: request.signal });
+  };
+  const blobRefusal = "the command channel takes text or bytes: read a Blob with its arrayBuffer() first";
+  const open = XMLHttpRequest.prototype.open;
+  const send = XMLHttpRequest.prototype.send;
+  const toChannelRequests = new WeakSet();
+  XMLHttpRequest.prototype.open = function (method, url, ...rest) {
+    if (toChannel(url)) toChannelRequests.add(this);
+    else toChannelRequests.delete(this);
+    return open.call(this, method, url, ...rest);
+  };
+  XMLHttpRequest.prototype.send = function (body) {
+    if (toChannelRequests.has(this) && mayHoldBlob(body)) throw new TypeError(blobRefusal);
+    return send.call(this, body);
+  };
+  const beacon = navigator.sendBeacon;
+  if (beacon) {
+    navigator.sendBeacon = function (url, body) {
+      if (toChannel(url) && mayHoldBlob(body)) throw new TypeError(blobRefusal);
+      return beacon.call(navigator, url, body);
+    };
+  }
+
   const windowCall = (command) => (args) => invoke("plugin:window|" + command, args || {});
   const windowCommands = ["close", "maximize", "minimize", "set_focus", "set_size", "set_title",
     "start_dragging", "is_maximized", "is_minimized", "is_focused", "is_visible", "is_fullscreen",
@@ -33,8 +71,14 @@ constexpr std::string_view kShellScript = R"js((function () {
   const lumoraWindow = {};
   for (const command of windowCommands) lumoraWindow[command] = windowCall(command);
 
+  // The key presses this document has received, so that a close can wait for the ones the
+  // author typed that are still on their way to it (see window_close.h).
+  let keysReceived = 0;
+  window.addEventListener("keydown", () => { keysReceived += 1; }, true);
+
   Object.defineProperty(window, "__LUMORA__", {
-    value: { core: Object.freeze({ invoke }), window: Object.freeze(lumoraWindow) },
+    value: { core: Object.freeze({ invoke }), window: Object.freeze(lumoraWindow),
+      input: Object.freeze({ keysReceived: () => keysReceived }) },
     writable: false, configurable: false, enumerable: false,
   });
 })();

@@ -8,7 +8,9 @@
 // the bytes themselves for an ArrayBuffer or typed array; options.headers replace the
 // request's headers of the same name (bytes that are JSON text already go out with the JSON
 // content type). It resolves with the parsed JSON answer (an ArrayBuffer for a binary
-// answer) and rejects with the error text.
+// answer) and rejects with the error text. Bodies bound for the channel that may hold a
+// Blob, which the shell cannot read, are sent as the bytes they hold (fetch) or refused
+// with the reason (XMLHttpRequest, sendBeacon).
 
 #include <span>
 #include <string_view>

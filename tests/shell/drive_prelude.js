@@ -39,8 +39,16 @@
     if (!hit || !(node === hit || node.contains(hit) || (hit.control ?? null) === node)) throw new Error(`${what} is covered by ${describe(hit)}`);
     return { x, y };
   };
+  // Polls until `probe` answers something truthy; generous, for a loaded machine.
+  const until = async (what, probe, seconds = 30) => {
+    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(40)) {
+      const value = probe();
+      if (value) return value;
+    }
+    throw new Error(`timed out waiting for ${what}; faults: ${faults.join(" | ")}`);
+  };
   window.__lumoraDrive = {
-    post, faults, sleep, frames, input, pointAt,
+    post, faults, sleep, frames, input, pointAt, until,
     acted: (id, error) => { const done = waiting.get(id); waiting.delete(id); done?.(error); },
     $: (selector) => document.querySelector(selector),
     $$: (selector) => [...document.querySelectorAll(selector)],

@@ -36,6 +36,22 @@
   report.rawBody = await settle(invoke("open_project", new Uint8Array([1, 2, 3])));
   report.setTitle = await settle(invoke("plugin:window|set_title", { title: "Lumora Studio \u2014 test" }));
   report.title = await settle(invoke("plugin:window|title", {}));
+  // Bodies sent as Blobs reach the command as the text they hold.
+  const postBlob = (name, text) => fetch(`ipc://localhost/${encodeURIComponent(name)}`, {
+    method: "POST", body: new Blob([text]), headers: { "Content-Type": "application/json" },
+  }).then(async (answer) => ({ status: answer.status, answer: await answer.json() }));
+  report.blobEmpty = await settle(postBlob("plugin:window|title", "{}"));
+  report.blobArgs = await settle(postBlob("plugin:window|set_title", JSON.stringify({ title: "Named from a Blob" }))
+    .then(() => invoke("plugin:window|title", {})));
+  report.blobRequest = await settle(fetch(new Request("ipc://localhost/plugin%3Awindow%7Ctitle", { method: "POST", body: new Blob(["{}"]) }))
+    .then((answer) => answer.json()));
+  report.blobXhr = await settle((async () => {
+    const request = new XMLHttpRequest();
+    request.open("POST", "ipc://localhost/plugin%3Awindow%7Ctitle");
+    request.send(new Blob(["{}"]));
+    return "sent";
+  })());
+  await invoke("plugin:window|set_title", { title: report.title.ok });
   report.innerSize = await settle(invoke("plugin:window|inner_size", {}));
   report.innerPosition = await settle(invoke("plugin:window|inner_position", {}));
   report.resizable = await settle(invoke("plugin:window|is_resizable", {}));
@@ -54,17 +70,22 @@
   report.resizedBelowMinimum = await sizeAfter(800, 500);
 
   // A frame with an opaque origin calls the channel directly.
-  report.opaqueFrame = await new Promise((resolve) => {
-    window.addEventListener("message", (e) => resolve(e.data), { once: true });
+  // A frame with an opaque origin calls the channel directly, without the shell's script API:
+  // refused, its body unread, even a Blob's, which the shell could not read.
+  const fromOpaqueFrame = (body) => new Promise((resolve) => {
+    const answered = (e) => { window.removeEventListener("message", answered); resolve(e.data); };
+    window.addEventListener("message", answered);
     const frame = document.createElement("iframe");
     frame.sandbox = "allow-scripts";
     frame.srcdoc = `<script>
-      fetch("ipc://localhost/get_system_info", { method: "POST", body: "{}", headers: { "Content-Type": "application/json" } })
+      fetch("ipc://localhost/get_system_info", { method: "POST", body: ${body}, headers: { "Content-Type": "application/json" } })
         .then((r) => r.text()).then((t) => parent.postMessage(t, "*"), (e) => parent.postMessage("failed: " + e, "*"));
     <\/script>`;
     document.body.append(frame);
     setTimeout(() => resolve("no answer"), 5000);
   });
+  report.opaqueFrame = await fromOpaqueFrame(`"{}"`);
+  report.opaqueFrameBlob = await fromOpaqueFrame(`new Blob(["{}"])`);
 
   report.newWindow = window.open("https://example.com/") === null ? "refused" : "opened";
   location.assign("https://example.com/elsewhere");

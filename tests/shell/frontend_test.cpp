@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
-#include <sqlite3.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/stored_rows.h"
 #include "shell/xvfb.h"
 #include "support/fake_compiler.h"
 #include "support/test_env.h"
@@ -24,31 +24,6 @@
 
 namespace lumora::testing {
 namespace {
-
-// Every row of `sql`, each column as text ("NULL" for NULL).
-std::vector<std::vector<std::string>> rows(const std::filesystem::path& db, const char* sql) {
-  sqlite3* connection = nullptr;
-  std::vector<std::vector<std::string>> result;
-  if (sqlite3_open_v2(db.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open " << db;
-    sqlite3_close(connection);
-    return result;
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(connection) << " in " << sql;
-  }
-  while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
-    auto& row = result.emplace_back();
-    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-      const auto* text = sqlite3_column_text(statement, i);
-      row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(connection);
-  return result;
-}
 
 std::string file_text(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -3,16 +3,22 @@
 // Before the X headers, whose macros (Status, None) clash with the program's names.
 #include "util/json.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
-
-#include <chrono>
-#include <cmath>
-#include <thread>
-#include <vector>
+#include <webkit2/webkit2.h>
 
 namespace lumora::probe {
 namespace {
@@ -102,6 +108,87 @@ std::string type_text(const std::string& text) {
   return "";
 }
 
+// What a window manager sends when the author clicks the title bar's close button (ICCCM
+// WM_PROTOCOLS / WM_DELETE_WINDOW, to the client window with no event mask).
+std::string send_close_request(GtkWidget* web_view) {
+  GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(web_view));
+  if (top == nullptr) return "the window is not shown";
+  Display* display = x_display();
+  // Input faked through XTEST waits in the server's input queue, while a sent event is
+  // delivered at once: the keys typed just before are let through first, as they would be
+  // long before a click on the title bar.
+  XSync(display, False);
+  settle(20);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = GDK_WINDOW_XID(top);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  if (XSendEvent(display, event.xclient.window, False, NoEventMask, &event) == 0) return "XSendEvent failed";
+  XFlush(display);
+  return "";
+}
+
+struct ProcessEntry {
+  pid_t pid = -1;
+  pid_t parent = -1;
+  std::string name;
+  bool ended = false;  // a zombie, waiting to be reaped
+};
+
+// From /proc/<pid>/stat: "pid (name) state parent ...".
+ProcessEntry read_process(const std::filesystem::path& folder) {
+  std::ifstream in(folder / "stat");
+  std::string line;
+  std::getline(in, line);
+  const auto open = line.find('(');
+  const auto close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) return {};
+  const char state = line[close + 2];
+  return {static_cast<pid_t>(std::atol(line.c_str())), static_cast<pid_t>(std::atol(line.c_str() + close + 4)),
+          line.substr(open + 1, close - open - 1), state == 'Z' || state == 'X'};
+}
+
+// The running web content processes among this process's descendants (a sandbox may sit
+// between them and this one).
+std::vector<pid_t> web_processes() {
+  std::vector<ProcessEntry> all;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") == std::string::npos) all.push_back(read_process(entry.path()));
+  }
+  std::vector<pid_t> family = {getpid()};
+  std::vector<pid_t> found;
+  for (std::size_t i = 0; i < family.size(); ++i) {
+    for (const auto& process : all) {
+      if (process.parent != family[i]) continue;
+      family.push_back(process.pid);
+      // The kernel keeps 15 characters of the name: "WebKitWebProces".
+      if (!process.ended && process.name.starts_with("WebKitWebProces")) found.push_back(process.pid);
+    }
+  }
+  return found;
+}
+
+// A web process that was just started again is waited for until its page has loaded: one
+// that ends while it is still being launched takes the whole program down with it (WebKit
+// aborts when the new process never reports in), which is no crash the shell could survive.
+std::string kill_web_process(GtkWidget* web_view) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto pids = web_processes();
+  while ((pids.empty() || webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view))) && std::chrono::steady_clock::now() < end) {
+    settle(50);
+    pids = web_processes();
+  }
+  if (pids.empty()) return "no web process to kill";
+  for (const pid_t pid : pids) kill(pid, SIGKILL);
+  // Time for the web view to notice the end before the next action.
+  settle(300);
+  return "";
+}
+
 }  // namespace
 
 std::string perform(GtkWidget* web_view, const std::string& action_json) {
@@ -132,6 +219,8 @@ std::string perform(GtkWidget* web_view, const std::string& action_json) {
     settle(400);
     return "";
   }
+  if (type == "close") return send_close_request(web_view);
+  if (type == "kill-web-process") return kill_web_process(web_view);
   return "unknown action " + type;
 }
 

@@ -17,6 +17,11 @@ namespace lumora::probe {
 //   {"type":"key","keys":"ctrl+shift+z"}           one key with its modifiers (X key names)
 //   {"type":"text","text":"..."}                   types printable ASCII text
 //   {"type":"size","width":..,"height":..}         resizes the window's content area
+//   {"type":"close"}                               the window manager's close request: a
+//                                                  WM_DELETE_WINDOW message to the window
+//   {"type":"kill-web-process"}                    SIGKILL to this process's web content
+//                                                  process(es), as `kill -9` would; one that
+//                                                  is being started again is waited for
 std::string perform(GtkWidget* web_view, const std::string& action_json);
 
 }  // namespace lumora::probe

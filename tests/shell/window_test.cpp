@@ -66,6 +66,11 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
   EXPECT_EQ(report["unsupported"]["err"], "plugin:tray|new is not supported on this platform");
   EXPECT_EQ(report["setTitle"]["ok"], nullptr);
   EXPECT_EQ(report["title"]["ok"], "Lumora Studio \u2014 test");
+  EXPECT_EQ(report["blobEmpty"]["ok"], (json{{"status", 200}, {"answer", "Lumora Studio \u2014 test"}}));
+  EXPECT_EQ(report["blobArgs"]["ok"], "Named from a Blob");
+  EXPECT_EQ(report["blobRequest"]["ok"], "Named from a Blob");
+  EXPECT_EQ(report["blobXhr"]["err"],
+            "TypeError: the command channel takes text or bytes: read a Blob with its arrayBuffer() first");
   EXPECT_EQ(report["innerSize"]["ok"], (json{{"height", 900}, {"width", 1440}}));
   // Centred on the 1920 x 1080 screen (Xvfb runs no window manager, so no frame).
   EXPECT_EQ(report["innerPosition"]["ok"], (json{{"x", (1920 - 1440) / 2}, {"y", (1080 - 900) / 2}}));
@@ -75,6 +80,7 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
 
   // The web view stays on the application's own origin.
   EXPECT_EQ(report["opaqueFrame"], "\"Command get_system_info not allowed by ACL\"");
+  EXPECT_EQ(report["opaqueFrameBlob"], "\"Command get_system_info not allowed by ACL\"");
   EXPECT_EQ(report["newWindow"], "refused");
   EXPECT_EQ(report["pageAfterNavigation"], "lumora://localhost/index.html");
   EXPECT_TRUE(logged("[shell] [debug] refused navigation to https://example.com/elsewhere"));

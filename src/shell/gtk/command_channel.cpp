@@ -1,5 +1,6 @@
 #include "shell/gtk/command_channel.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "app/fatal.h"
@@ -20,17 +21,25 @@ std::string header(SoupMessageHeaders* headers, const char* name) {
   return value != nullptr ? value : "";
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
+// WebKit keeps a Blob's bytes in its network process and sends only a reference with the
+// request; asking for such a body resolves that reference through a blob registry this
+// process does not have, and the process ends (a null dereference inside
+// webkit_uri_scheme_request_get_http_body). So the body is read only for calls that will be
+// served, and the shell's script API sends a Blob as the bytes it holds (script_api.h).
+Result<std::string> read_body(WebKitURISchemeRequest* request) {
   GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
   std::string body;
   if (!stream) return body;
+  // The stream holds bytes (or files) already in this process: blocking reads are short.
   char chunk[64 * 1024];
   for (;;) {
-    const gssize read = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
-    if (read <= 0) break;
+    GError* raw_error = nullptr;
+    const gssize read = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, &raw_error);
+    const GErrorPtr error(raw_error);
+    if (read < 0) return fail(fmt::format("the request body could not be read: {}", error ? error->message : "unknown error"));
+    if (read == 0) return body;
     body.append(chunk, static_cast<std::size_t>(read));
   }
-  return body;
 }
 
 // The page may read the answer only when it is the application's own; a foreign caller
@@ -120,14 +129,20 @@ void CommandChannel::handle(WebKitURISchemeRequest* request) {
   const bool same_window = view != nullptr && window_ != nullptr && gtk_widget_get_toplevel(GTK_WIDGET(view)) == GTK_WIDGET(window_);
   const std::string_view label = same_window ? std::string_view(label_) : std::string_view();
   const bool raw = header(headers, "Content-Type").starts_with("application/octet-stream");
-  CallBody body = raw ? CallBody::raw(read_body(request)) : CallBody::json(read_body(request));
+  // Refused callers are answered before their body is read (see read_body).
+  const auto read_call_body = [&]() -> Result<CallBody> {
+    LUMORA_TRY(std::string data, read_body(request));
+    return raw ? CallBody::raw(std::move(data)) : CallBody::json(std::move(data));
+  };
 
   if (is_plugin_command(name)) {
     if (!is_granted(name, label, origin) || !is_local_origin(page_origin)) {
       shell_logger()->debug("refused {} from {} (window `{}`)", name, origin, label);
       return respond(error_answer(acl_refusal(name)));
     }
-    return call_plugin(name, body, std::move(respond));
+    auto body = read_call_body();
+    if (!body) return respond(error_answer(std::move(body).error()));
+    return call_plugin(name, *body, std::move(respond));
   }
 
   if (origin != kAppOrigin || page_origin != kAppOrigin || !same_window) {
@@ -138,7 +153,9 @@ void CommandChannel::handle(WebKitURISchemeRequest* request) {
   // The main thread was blocked in the setup hook until the state was registered.
   if (!state) fatal("a command call arrived before the application state was registered");
   const CommandEnv env{state, host_, &tasks_};
-  if (!handler_(env, name, std::move(body), respond)) respond(error_answer(not_found_error(name)));
+  auto body = read_call_body();
+  if (!body) return respond(error_answer(std::move(body).error()));
+  if (!handler_(env, name, std::move(*body), respond)) respond(error_answer(not_found_error(name)));
 }
 
 void CommandChannel::call_plugin(const std::string& name, const CallBody& body, PluginResponder respond) {

@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/web_process_recovery.h"
+#include "shell/gtk/window_close.h"
 #include "shell/uri_text.h"
 #include "shell/window_icon.h"
 #include "util/loggers.h"
@@ -51,6 +53,18 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, WebK
   webkit_user_content_manager_add_script(manager, script.get());
 }
 
+// The page is drawn without the GPU. Its documents and forms gain nothing from accelerated
+// compositing, and that path is the one that fails where GL is poor: software GL drivers
+// (Xvfb's), broken drivers, remote sessions. WebKitGTK 2.50 still honours this setting
+// (not deprecated; its default is ALWAYS), and it is the view's own, so no environment
+// variable of the process is needed. A system may keep its own policy, so the one in
+// force is logged.
+void draw_without_gpu(WebKitSettings* settings) {
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  const bool never = webkit_settings_get_hardware_acceleration_policy(settings) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  shell_logger()->debug("hardware acceleration: {}", never ? "never" : "kept by the system");
+}
+
 void set_icon(GtkWindow* window, std::span<const std::uint8_t> rgba) {
   const GBytesPtr bytes(g_bytes_new(rgba.data(), rgba.size()));
   const GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, kWindowIconSize,
@@ -88,6 +102,7 @@ Result<MainWindow> create_main_window(const ShellContext& context, WebKitWebCont
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  draw_without_gpu(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
 
@@ -107,8 +122,10 @@ Result<MainWindow> create_main_window(const ShellContext& context, WebKitWebCont
   set_icon(window, context.window_icon);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
+  save_before_close(window, view);
 
   const std::string start = fmt::format("{}/{}", kAppOrigin, config.start_page);
+  reload_when_web_process_ends(view, start);
   webkit_web_view_load_uri(view, start.c_str());
   if (config.visible) gtk_widget_show_all(GTK_WIDGET(window));
   if (config.focused) gtk_window_present(window);

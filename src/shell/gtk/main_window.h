@@ -2,7 +2,9 @@
 // The window "main" and its web view, made from the configuration: title, inner size,
 // minimum size, centred, icon; the global API scripts at the start of every top-level
 // document; the web view kept on the application's own origin (navigation to any other
-// origin and every new window refused). Destroying the window ends the process.
+// origin and every new window refused). A close request waits for the page to save what
+// is pending (window_close.h); the web process that ends is started again with the start
+// page (web_process_recovery.h). Destroying the window ends the process.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,0 +1,87 @@
+// The window outlives its web process: killed, it is started again with the start page,
+// and the author can go on working; one that keeps ending is not started again and again.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "shell/stored_rows.h"
+#include "shell/xvfb.h"
+#include "support/test_env.h"
+#include "util/json.h"
+
+namespace lumora::testing {
+namespace {
+
+constexpr std::string_view kReloaded = "lumora://localhost/index.html#web-process-ended";
+
+std::size_t count_logged(const ProbeRun& run, std::string_view text) {
+  return static_cast<std::size_t>(std::ranges::count_if(run.lines, [&](const std::string& l) { return l.ends_with(text); }));
+}
+
+ProbeRun run_frontend_probe(const XvfbServer& x, const TempDir& home, std::vector<std::string> scripts) {
+  std::vector<std::string> argv = {LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js"};
+  argv.insert(argv.end(), scripts.begin(), scripts.end());
+  return run_program(argv, home.path(), {{"DISPLAY", x.display()}, {"SPDLOG_LEVEL", "shell=debug"}, {"NO_COLOR", "1"}},
+                     false, std::chrono::seconds(120));
+}
+
+TEST(WebProcess, TheWindowComesBackAfterItsWebProcessIsKilled) {
+  const XvfbServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  const TempDir home;
+  const ProbeRun run = run_frontend_probe(x, home, {LUMORA_SHELL_TEST_DIR "/drive_course_edit.js", LUMORA_SHELL_TEST_DIR "/drive_recovery.js"});
+  ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
+  EXPECT_EQ(run.exit_status, 0);
+  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
+  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
+  const json report = json::parse(*report_line);
+  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2) << ::testing::PrintToString(run.lines);
+
+  EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended: it crashed"), 1u) << ::testing::PrintToString(run.lines);
+  EXPECT_EQ(count_logged(run, fmt::format("[shell] [info] loading {} again", kReloaded)), 1u);
+  // The start page came again, with the fragment unless the front end has taken it away.
+  const std::string location = report["location"];
+  EXPECT_TRUE(location == kReloaded || location == "lumora://localhost/index.html") << location;
+  EXPECT_EQ(report["startShown"], true);
+  // The front end's notice of the ended process and its offer of the text it kept: check
+  // them here, from the report, once the page shows them.
+
+  // The author went on working, and it was stored.
+  EXPECT_EQ(report["shownText"], "Written after the crash");
+  const auto props = rows(home.path() / "data/com.brindlecove.lumorastudio/metadata.db", "SELECT props FROM blocks");
+  ASSERT_EQ(props.size(), 1u);
+  EXPECT_EQ(json::parse(props[0][0])["body"], "Written after the crash");
+  EXPECT_EQ(report["faults"], json::array());
+}
+
+// Four ends in quick succession: three reloads, then none; the window still closes at once,
+// there being no page to ask, and the process ends with status 0.
+TEST(WebProcess, AProcessThatKeepsEndingIsNotStartedAgainAndAgain) {
+  const XvfbServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  const TempDir home;
+  const auto script = home.path() / "crash_loop.js";
+  std::ofstream(script) << R"((async () => {
+  if (location.hash !== "") return;  // the pages loaded again
+  const { input, until, $ } = window.__lumoraDrive;
+  await until("the start screen", () => $("#projects-status").textContent !== "Loading projects…");
+  const kill = { type: "kill-web-process" };
+  await input([kill, kill, kill, kill, { type: "close" }]);
+})();
+)";
+  const ProbeRun run = run_frontend_probe(x, home, {script.string()});
+  ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended: it crashed"), 4u) << ::testing::PrintToString(run.lines);
+  EXPECT_EQ(count_logged(run, fmt::format("[shell] [info] loading {} again", kReloaded)), 3u);
+  EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended more than 3 times within 10 s; the page is not loaded again"), 1u);
+  EXPECT_EQ(count_logged(run, "the page did not answer within 5000 ms whether it saved; the window closes anyway"), 0u)
+      << ::testing::PrintToString(run.lines);
+}
+
+}  // namespace
+}  // namespace lumora::testing
