@@ -266,6 +266,8 @@ Figures drive_course(const testing::XvfbServer& x, const CourseShape& shape) {
 
   std::map<std::string, std::uint64_t> readings;
   const auto watch = [&](const std::string& line, pid_t pid) {
+    // LUMORA_BENCH_VERBOSE=1 shows what the driving script says as it goes.
+    if (std::getenv("LUMORA_BENCH_VERBOSE") != nullptr) std::fprintf(stderr, "%s\n", line.c_str());
     if (line.starts_with("rss:")) readings[line.substr(4)] = web_process_bytes(pid);
   };
   const auto started = std::chrono::steady_clock::now();

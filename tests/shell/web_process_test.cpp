@@ -46,15 +46,19 @@ TEST(WebProcess, TheWindowComesBackAfterItsWebProcessIsKilled) {
   // The start page came again, with the fragment unless the front end has taken it away.
   const std::string location = report["location"];
   EXPECT_TRUE(location == kReloaded || location == "lumora://localhost/index.html") << location;
-  EXPECT_EQ(report["startShown"], true);
-  // The front end's notice of the ended process and its offer of the text it kept: check
-  // them here, from the report, once the page shows them.
+  // The page said what happened, and offered back the words typed before the crash, which
+  // had not been stored.
+  EXPECT_EQ(report["notice"], "The window stopped unexpectedly and was started again. Everything that was saved is safe. "
+                              "Changes that were not saved yet were kept and are offered back. Dismiss");
+  EXPECT_TRUE(report["offer"].get<std::string>().starts_with("Changes you made to this block")) << report["offer"];
+  EXPECT_EQ(report["storedBeforeRestore"], "");
+  EXPECT_EQ(report["offerGone"], true);
 
-  // The author went on working, and it was stored.
-  EXPECT_EQ(report["shownText"], "Written after the crash");
+  // Taken back, and the author went on working: all of it was stored.
+  EXPECT_EQ(report["shownText"], "Typed before the crash and after");
   const auto props = rows(home.path() / "data/com.brindlecove.lumorastudio/metadata.db", "SELECT props FROM blocks");
   ASSERT_EQ(props.size(), 1u);
-  EXPECT_EQ(json::parse(props[0][0])["body"], "Written after the crash");
+  EXPECT_EQ(json::parse(props[0][0])["body"], "Typed before the crash and after");
   EXPECT_EQ(report["faults"], json::array());
 }
 
