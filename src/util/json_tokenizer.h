@@ -6,8 +6,8 @@
 // rule a reader does not take costs it nothing.
 //
 // A tokenizer reads one text from a position; each step answers false on the first thing it
-// refuses and keeps what and where (error(), error_text()). A reader that only needs to know
-// whether it can go on ignores the kind; the argument scan reports it.
+// refuses and keeps what and where, with no allocation: a reader that only needs to know
+// whether it can go on ignores it, and the argument scan reports it (error_text()).
 
 #include <cstddef>
 #include <cstdint>
@@ -90,7 +90,6 @@ class JsonTokenizer {
   void set_pos(std::size_t pos) { pos_ = pos; }
   char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
 
-  JsonSyntax error() const { return error_; }
   std::string error_text() const { return json_syntax_text(error_, error_offset_, kRules.max_depth); }
 
   void skip_blanks() {
@@ -101,14 +100,6 @@ class JsonTokenizer {
         ++pos_;
       }
     }
-  }
-
-  // `c` after any blanks, taken when it is there; never an error.
-  bool consume(char c) {
-    skip_blanks();
-    if (peek() != c) return false;
-    ++pos_;
-    return true;
   }
 
   // Nothing but blanks left.
@@ -217,6 +208,8 @@ class JsonTokenizer {
 
   // The object at pos(), at `depth`: `read_value(key)` reads each member's value, and may
   // skip the blanks before it.
+  // object() and array() keep a loop each: one loop for both, reading a member through a
+  // callback, made the compact check of a block's props half as slow again.
   // REQUIRES: peek() == '{'.
   template <class ReadValue>
   bool object(int depth, ReadValue&& read_value) {
