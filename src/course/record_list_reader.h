@@ -87,7 +87,7 @@ bool scan_field(RecordScanner& s, Record& record, std::string_view key, std::uin
     }
     bit <<= 1;
   });
-  return known ? ok : s.skip_value(1);
+  return known ? ok : s.tokens().value(1);
 }
 
 template <class Record>
@@ -103,18 +103,14 @@ void set_absent_fields(Record& record, std::uint32_t seen) {
 template <class Record>
 bool scan_object(RecordScanner& s, Record& record) {
   constexpr std::uint32_t required = required_fields<Record>();
-  if (!s.consume('{')) return false;
+  auto& tokens = s.tokens();
+  tokens.skip_blanks();
+  if (tokens.peek() != '{') return false;
   std::uint32_t seen = 0;
-  if (!s.consume('}')) {
-    do {
-      std::string_view literal;
-      bool escaped = false;
-      if (!s.string_literal(literal, escaped) || escaped || !s.consume(':')) return false;
-      if (!scan_field(s, record, literal.substr(1, literal.size() - 2), seen)) return false;
-    } while (s.consume(','));
-    if (!s.consume('}')) return false;
-  }
-  if ((seen & required) != required) return false;
+  const bool scanned = tokens.object(1, [&](const JsonStringToken& key) {
+    return !key.escaped && scan_field(s, record, key.raw(), seen);
+  });
+  if (!scanned || (seen & required) != required) return false;
   set_absent_fields(record, seen);
   return true;
 }
@@ -122,16 +118,16 @@ bool scan_object(RecordScanner& s, Record& record) {
 template <class Record>
 bool scan_list(std::string_view array, std::vector<Record>& records) {
   RecordScanner s(array);
-  if (!s.consume('[')) return false;
-  if (!s.consume(']')) {
-    do {
-      Record record;
-      if (!scan_object(s, record)) return false;
-      records.push_back(std::move(record));
-    } while (s.consume(','));
-    if (!s.consume(']')) return false;
-  }
-  return s.at_end();
+  auto& tokens = s.tokens();
+  tokens.skip_blanks();
+  if (tokens.peek() != '[') return false;
+  const bool scanned = tokens.array(0, [&] {
+    Record record;
+    if (!scan_object(s, record)) return false;
+    records.push_back(std::move(record));
+    return true;
+  });
+  return scanned && tokens.end();
 }
 
 // Each element parsed on its own and read by the record's JSON reader.

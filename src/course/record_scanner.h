@@ -8,37 +8,31 @@
 #include <string>
 #include <string_view>
 
+#include "util/json_tokenizer.h"
+
 namespace lumora {
+
+// What the one pass takes: the parser's grammar and its checks on strings, without the
+// values the library might read otherwise (a long number or an exponent could overflow a
+// double, which the library refuses). Deeper values inside a record are left to the full
+// reader.
+inline constexpr JsonRules kRecordListRules{
+    .unicode = true,
+    .exponents = false,
+    .longest_number = 300,
+    .max_depth = 64,
+};
 
 class RecordScanner {
  public:
-  explicit RecordScanner(std::string_view text) : text_(text) {}
+  using Tokens = JsonTokenizer<kRecordListRules>;
 
-  char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  explicit RecordScanner(std::string_view text) : tokens_(text) {}
 
-  void skip_blanks() {
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-      ++pos_;
-    }
-  }
+  // The tokens themselves, for the list's arrays and objects.
+  Tokens& tokens() { return tokens_; }
 
-  bool consume(char c) {
-    skip_blanks();
-    if (peek() != c) return false;
-    ++pos_;
-    return true;
-  }
-
-  bool at_end() {
-    skip_blanks();
-    return pos_ == text_.size();
-  }
-
-  // A string literal, quotes included. An unescaped one is checked to be valid UTF-8 here;
-  // an escaped one is checked by whoever decodes it.
-  bool string_literal(std::string_view& literal, bool& escaped);
+  // A string, unescaped.
   bool string(std::string& out);
   // A text or null.
   bool optional_text(std::optional<std::string>& out);
@@ -47,17 +41,9 @@ class RecordScanner {
   // A JSON-text field: a string gives its text; any other value its compact canonical
   // text, copied when it is already written that way.
   bool json_text(std::string& out);
-  // Skips one value whose containers start at `depth`, checking what parse_json would.
-  bool skip_value(int depth);
 
  private:
-  bool literal(std::string_view word);
-  bool skip_string();
-  bool skip_number();
-  bool skip_container(int depth);
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
+  Tokens tokens_;
 };
 
 }  // namespace lumora
