@@ -182,6 +182,9 @@
   await click(field("Text"));
   await key("End");
   await type(" now");
+  // The page has the keys (the web view may still be handing them over when the probe
+  // answers, and a click can overtake them); their autosave is still 700 ms away.
+  await typed(field("Text"), " now");
   await selectCard("Question");
   report.switchedState = $("[data-save-state]").textContent;
   await saved();
