@@ -14,7 +14,7 @@
     throw new Error(`timed out waiting for ${what}; faults: ${faults.join(" | ")}`);
   };
   try {
-    await until("the project list", () => $("#projects-status") && $("#projects-status").textContent !== "Loading projects…", 60);
+    await until("the project list", () => $("#projects-status") && $("#projects-status").textContent !== "Loading courses…", 60);
     const name = $("#new-project [name=name]");
     name.value = "Upload bench";
     name.dispatchEvent(new Event("input", { bubbles: true }));

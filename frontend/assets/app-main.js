@@ -90,9 +90,18 @@ function onKey(event) {
   if (key === "s") {
     event.preventDefault();
     act(async () => { if (await flush()) notify("All changes saved."); })();
-  } else if ((key === "z" || key === "y") && !editable(event.target) && !document.querySelector("dialog[open]")) {
+  } else if ((key === "z" || key === "y") && !document.querySelector("dialog[open]")) {
     event.preventDefault();
-    travel(key === "y" || event.shiftKey ? redo : undo)();
+    const again = key === "y" || event.shiftKey;
+    // In a text field the field's own typing is undone first; with none left there, the
+    // window's last step (the field's edit is saved first, so it is that step).
+    const field = editable(event.target) && "value" in event.target ? event.target : null;
+    if (field) {
+      const before = field.value;
+      document.execCommand(again ? "redo" : "undo");
+      if (field.value !== before) return;
+    }
+    travel(again ? redo : undo)();
   }
 }
 

@@ -2,39 +2,57 @@
 // them and asks whether to build anyway. The panel shows only the current attempt.
 
 import { act, call, errorText, Failure, plainError } from "./api.js";
-import { componentName, pathLabel } from "./components.js";
+import { componentName } from "./components.js";
 import { button, h } from "./dom.js";
 import { plural } from "./format.js";
-import { flush, friendlyMessage, issuesOf, selectBlock } from "./inspector.js";
+import { flush, selectBlock } from "./inspector.js";
+import { findingsOf, incompleteParts } from "./plain_findings.js";
 import { changed, courseRecords, findBlock, store } from "./store.js";
 import { summaryOf } from "./preview.js";
 import { showView } from "./views.js";
+
+const blockName = (componentKey, blockId) => {
+  const block = findBlock(blockId);
+  return `${componentName(componentKey)} “${block ? summaryOf(block) : "?"}”`;
+};
+
+const goButton = (componentKey, blockId, onGo, path = null) =>
+  button(blockName(componentKey, blockId), () => onGo(blockId, path), { class: "link", dataset: { goBlock: blockId } });
+
+// The problems of the failing blocks, each a link to its block and field.
+function findingsList(failing, onGo) {
+  return h("ul", { class: "finding-links" }, failing.flatMap((result) =>
+    findingsOf(result.componentKey, result).map((f) => h("li", {}, goButton(result.componentKey, result.blockId, onGo, f.path),
+      ` — ${f.where ? `${f.where}: ` : ""}${f.text}`))));
+}
+
+// The blocks that leave empty what a learner needs: a note, building stays allowed.
+function incompleteList(blocks, onGo) {
+  return h("ul", { class: "finding-links incomplete" }, blocks.map(({ block, parts }) =>
+    h("li", {}, goButton(block.componentKey, block.id, onGo), ` — ${parts.join(" ")}`)));
+}
 
 export async function verify() {
   await flush();
   const results = await call("check the course", "verify_project", { projectId: store.project.id });
   store.findings = new Map(results.map((r) => [r.blockId, r]));
   const failing = results.filter((r) => !r.overallPassed);
+  const incomplete = results.map((r) => findBlock(r.blockId)).filter(Boolean)
+    .map((block) => ({ block, parts: incompleteParts(block) })).filter(({ parts }) => parts.length > 0);
   const status = document.getElementById("verify-status");
-  status.textContent = results.length === 0 ? "The course has no blocks to check."
+  status.textContent = (results.length === 0 ? "The course has no blocks to check."
     : failing.length === 0 ? `Checked ${plural(results.length, "block")}: no problems found.`
-      : `${plural(failing.length, "block")} of ${results.length} ${failing.length === 1 ? "needs" : "need"} attention.`;
+      : `${plural(failing.length, "block")} of ${results.length} ${failing.length === 1 ? "needs" : "need"} attention.`)
+    + (incomplete.length > 0 ? ` ${plural(incomplete.length, "block")} ${incomplete.length === 1 ? "is" : "are"} not filled in yet.` : "");
   status.classList.toggle("error", failing.length > 0);
+  const go = (id, path) => act(goToBlock)(id, path);
+  document.getElementById("verify-list").replaceChildren(
+    failing.length > 0 ? h("section", { "aria-label": "Problems found" }, h("h3", {}, "Problems found"), findingsList(failing, go)) : "",
+    incomplete.length > 0 ? h("section", { "aria-label": "Not filled in yet" }, h("h3", {}, "Not filled in yet"),
+      h("p", { class: "hint" }, "These blocks pass the check, but learners would find parts of them empty. You can still build."),
+      incompleteList(incomplete, go)) : "");
   changed("findings");
   return failing;
-}
-
-// The problems of the failing blocks, each a link to its block.
-function findingsList(failing, onGo) {
-  return h("ul", { class: "finding-links" }, failing.flatMap((result) => {
-    const block = findBlock(result.blockId);
-    return issuesOf(result).map((issue) => {
-      const where = issue.path !== null ? pathLabel(result.componentKey, issue.path) : "Tracking script";
-      return h("li", {}, button(`${componentName(result.componentKey)} “${block ? summaryOf(block) : "?"}”`,
-        () => onGo(result.blockId, issue.path), { class: "link", dataset: { goBlock: result.blockId } }),
-      ` — ${where ? `${where}: ` : ""}${friendlyMessage(issue.message)}`);
-    });
-  }));
 }
 
 // Shows the block in the inspector with the field of the finding focused.
@@ -153,7 +171,8 @@ async function build(kind) {
     else showOutcome(h("p", { role: "status" }, "Saving the package was cancelled."));
   } catch (error) {
     const text = error instanceof Failure ? error.message : errorText(error);
-    showOutcome(h("p", { class: "error", role: "alert" }, `The build failed: ${plainError(text)}`));
+    showOutcome(h("p", { class: "error", role: "alert" }, `The build failed: ${plainError(text)}`),
+      button("Try again", act(() => build(kind)), { dataset: { action: "retry-build" } }));
   } finally {
     setBusy(false);
   }
@@ -169,4 +188,5 @@ export function setUpBuild() {
 export const clearBuildPanel = () => {
   showOutcome();
   document.getElementById("verify-status").textContent = "";
+  document.getElementById("verify-list").replaceChildren();
 };

@@ -47,7 +47,7 @@ export const components = [
   },
   {
     key: "lm-rating", name: "Rating", icon: "★",
-    fields: [number("score", "Stars given", required), number("maxScore", "Out of", required)],
+    fields: [number("score", "Stars shown", required), number("maxScore", "Out of", required)],
     starter: { score: 0, maxScore: 5 },
   },
   {
@@ -123,4 +123,22 @@ export function pathLabel(componentKey, path) {
     listField = field && (field.type === "list" || field.type === "choices") ? field : null;
   }
   return words.join(" › ");
+}
+
+// The form's field at a props path, or null where the form has none (an item of a list of
+// answers is a text of the list's own).
+export function fieldAt(componentKey, path) {
+  const parts = (path ?? "").split("/").slice(1).map((p) => p.replace(/~1/g, "/").replace(/~0/g, "~"));
+  let fields = byKey.get(componentKey)?.fields ?? [];
+  let field = null;
+  for (const part of parts) {
+    if (field && (field.type === "list" || field.type === "choices") && /^\d+$/.test(part)) {
+      if (field.type === "choices") return { label: `${field.item} ${Number(part) + 1}`, type: "text" };
+      fields = field.fields ?? [];
+      continue;
+    }
+    field = fields.find((f) => f.key === part) ?? null;
+    if (!field) return null;
+  }
+  return field;
 }

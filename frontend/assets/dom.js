@@ -24,6 +24,7 @@ let fieldCount = 0;
 export const uniqueId = (stem) => `${stem}-${++fieldCount}`;
 
 // Resolves true when the author confirms in the page's own modal dialog; Escape cancels.
+// The focus starts on Cancel, so a stray Enter never deletes or replaces anything.
 export function confirmAction(text, confirmLabel = "Delete", { title = "Please confirm", danger = true } = {}) {
   const dialog = document.getElementById("confirm");
   dialog.querySelector("h2").textContent = title;
@@ -35,7 +36,7 @@ export function confirmAction(text, confirmLabel = "Delete", { title = "Please c
   return new Promise((resolve) => {
     dialog.addEventListener("close", () => resolve(dialog.returnValue === "yes"), { once: true });
     dialog.showModal();
-    yes.focus();
+    dialog.querySelector("[value=no]").focus();
   });
 }
 

@@ -79,7 +79,7 @@ async function writeSnapshot() {
 async function restoreSnapshot(snapshot) {
   await flush();
   const when = formatTime(snapshot.created) || "this snapshot";
-  if (!(await confirmAction(`Restore the course as it was on ${when}? Changes made since then are lost unless you take a snapshot first.`, "Restore", { title: "Restore snapshot", danger: false }))) return;
+  if (!(await confirmAction(`Restore the course as it was on ${when}? The course as it is now is saved as a snapshot first, so you can go back to it.`, "Restore", { title: "Restore snapshot", danger: false }))) return;
   const text = await call("read the snapshot", "read_snapshot", { projectId: store.project.id, path: snapshot.path });
   let records;
   try {
@@ -89,6 +89,10 @@ async function restoreSnapshot(snapshot) {
     notify(`Could not restore the snapshot: ${error.message}`, "error");
     return;
   }
+  // The restore replaces the course and clears the undo history: the way back is a snapshot.
+  const note = `Before restoring the snapshot of ${when}`;
+  await call("save the course before restoring", "write_snapshot",
+    { req: { projectId: store.project.id, contents: composeProjectFile(courseRecords(), note), note } });
   try {
     await writeRecords(records, "restore the snapshot");
   } finally {
@@ -96,7 +100,8 @@ async function restoreSnapshot(snapshot) {
   }
   await openProject(store.project.id);
   clearBuildPanel();
-  notify("Restored the snapshot.");
+  notify(`Restored the snapshot. The course as it was before is kept as the snapshot “${note}”.`);
+  await showSnapshots();
 }
 
 function snapshotItem(s) {

@@ -2,6 +2,7 @@
 // of a props object in place and calls `edited()`. Keys the description does not name, and
 // item keys it does not name, are left as they are.
 
+import { notify } from "./api.js";
 import { button, h, uniqueId } from "./dom.js";
 import { pictureFor, choosePicture, mediaIdOf } from "./picker.js";
 
@@ -67,6 +68,10 @@ function imageField(field, target, edited, context) {
   const pick = button(id ? "Change picture…" : "Choose picture…", async () => {
     const chosen = await choosePicture();
     if (!chosen) return;
+    // The alternative text was written for the picture before: the author should know.
+    if (id && chosen.id !== id && typeof target.alt === "string" && target.alt.trim() !== "") {
+      notify("The picture changed: check that its alternative text still describes the new one.", "warning");
+    }
     target[field.key] = `media://${chosen.id}`;
     edited({ rebuild: true, focus: `pick-${field.key}` });
   }, { dataset: { action: "choose-picture", focus: `pick-${field.key}` } });

@@ -3,10 +3,11 @@
 // draft, saving, the kept unsaved text) is the edit session's.
 
 import { act, notify } from "./api.js";
-import { componentIcon, componentName, componentOf, components, isContainer, pathLabel, slotLabel, slotsOf } from "./components.js";
+import { componentIcon, componentName, componentOf, components, isContainer, slotLabel, slotsOf } from "./components.js";
 import { button, confirmAction, fill, h, uniqueId } from "./dom.js";
 import { begin, drop, edited as sessionEdited, flush, forgetKept, keptDraftOf, leaveBlock, onSaveState, session, setBadJson, takeKept } from "./edit_session.js";
 import { formatTime } from "./format.js";
+import { findingsOf } from "./plain_findings.js";
 import { renderFields } from "./form.js";
 import { jsonProblem } from "./json_check.js";
 import { addBlock, containerSlots, deleteBlock, moveBlock } from "./moves.js";
@@ -24,7 +25,11 @@ onSaveState((text, kind) => {
 });
 
 function edited(options = {}) {
-  if (options.rebuild) renderContent(options.focus);
+  if (options.rebuild) {
+    renderContent(options.focus);
+    // A section or tab just added can take blocks at once.
+    if (isContainer(session.draft.componentKey)) document.querySelector("#inspector .add-inside")?.replaceWith(addInside());
+  }
   sessionEdited(options.moved ?? null);
   syncRaw("props");
 }
@@ -93,9 +98,7 @@ function advanced() {
     textSetting("Tracking script (xAPI)", "xapiOverride", (v) => (v === "" ? null : v)));
 }
 
-export function friendlyMessage(message) {
-  return message.replace(/^Syntax error: (SyntaxError: )?/, "Syntax error: ").replace(/^Props is not valid JSON: /, "The content is not valid JSON: ");
-}
+export { friendlyMessage } from "./plain_findings.js";
 
 export function issuesOf(result) {
   return result ? [...result.stages.schema.errors, ...result.stages.static.errors] : [];
@@ -104,13 +107,11 @@ export function issuesOf(result) {
 function findings() {
   const result = store.findings?.get(session.draft.id);
   if (!result) return null;
-  const issues = issuesOf(result);
-  if (issues.length === 0) return h("p", { class: "ok", dataset: { findings: "0" } }, "✓ Checked: no problems found.");
+  const found = findingsOf(session.draft.componentKey, result);
+  if (issuesOf(result).length === 0) return h("p", { class: "ok", dataset: { findings: "0" } }, "✓ Checked: no problems found.");
   return h("section", { class: "findings", "aria-label": "Problems found" }, h("h3", {}, "Problems found"),
-    h("ul", { dataset: { findings: String(issues.length) } }, issues.map((issue) => {
-      const where = issue.path !== null ? pathLabel(session.draft.componentKey, issue.path) : "Tracking script";
-      return h("li", {}, where ? h("strong", {}, `${where}: `) : null, friendlyMessage(issue.message));
-    })));
+    h("ul", { dataset: { findings: String(found.length) } }, found.map((f) =>
+      h("li", {}, f.where ? h("strong", {}, `${f.where}: `) : null, f.text))));
 }
 
 function placeSection() {
@@ -139,7 +140,7 @@ function placeSection() {
 
 function addInside() {
   const slots = slotsOf(session.draft);
-  if (slots.length === 0) return h("p", { class: "hint" }, "Add a section first to put blocks inside it.");
+  if (slots.length === 0) return h("p", { class: "hint add-inside" }, "Add a section first to put blocks inside it.");
   const slotSelect = h("select", { id: uniqueId("slot") }, slots.map((s) => h("option", { value: s.slot }, s.label)));
   const kindSelect = h("select", { id: uniqueId("kind") }, components.map((c) => h("option", { value: c.key }, `${c.icon} ${c.name}`)));
   return h("section", { class: "add-inside", "aria-label": "Add a block inside" }, h("h3", {}, "Add a block inside"),

@@ -4,8 +4,8 @@
 import { act, call } from "./api.js";
 import { button, confirmAction, fill, h, uniqueId } from "./dom.js";
 import { formatSize, plural } from "./format.js";
-import { forgetThumbnail, importFiles, pictureFor } from "./picker.js";
-import { store } from "./store.js";
+import { forgetThumbnail, importFiles, mediaIdOf, pictureFor } from "./picker.js";
+import { allBlocks, store } from "./store.js";
 import { onViewShown } from "./views.js";
 
 let library = [];
@@ -45,9 +45,10 @@ async function showImported(items) {
   }
   const list = document.getElementById("media-list");
   const linked = new Set(store.projectMedia.map((m) => m.id));
+  const used = usedByBlocks();
   for (const item of items) {
     const at = library.findIndex((m) => m.id === item.id);
-    const row = shownInFolder(item) ? mediaItem(item, linked.has(item.id)) : null;
+    const row = shownInFolder(item) ? mediaItem(item, linked.has(item.id), used.has(item.id)) : null;
     if (at >= 0) {
       library[at] = item;
       const old = list.querySelector(`li.media[data-id="${CSS.escape(item.id)}"]`);
@@ -72,11 +73,25 @@ function renderFolders() {
 function renderLibrary() {
   const list = document.getElementById("media-list");
   const linked = new Set(store.projectMedia.map((m) => m.id));
+  const used = usedByBlocks();
   const shown = library.filter(shownInFolder);
-  list.replaceChildren(...shown.map((item) => mediaItem(item, linked.has(item.id))));
+  list.replaceChildren(...shown.map((item) => mediaItem(item, linked.has(item.id), used.has(item.id))));
 }
 
-function mediaItem(item, linked) {
+// The library items the open course's blocks show (their media:// references).
+function usedByBlocks() {
+  const used = new Set();
+  const walk = (value) => {
+    const id = mediaIdOf(value);
+    if (id) used.add(id);
+    else if (value && typeof value === "object") for (const inner of Object.values(value)) walk(inner);
+  };
+  for (const block of allBlocks()) walk(block.props);
+  return used;
+}
+
+// `linked`: the item is part of the open course's media; `used`: one of its blocks shows it.
+function mediaItem(item, linked, used) {
   const picture = item.kind === "image" ? pictureFor(item.id, item.filename) : h("span", { class: "video-mark", "aria-hidden": "true" }, "▶");
   const folderId = uniqueId("folder");
   const linkId = uniqueId("link");
@@ -92,15 +107,16 @@ function mediaItem(item, linked) {
   return h("li", { class: "media", dataset: { id: item.id } }, h("div", { class: "thumb" }, picture),
     h("div", { class: "media-body" },
       h("strong", {}, item.filename), h("small", {}, `${item.kind === "video" ? "Video" : "Picture"}, ${formatSize(item.sizeBytes)}`),
-      linked ? h("small", { class: "ok" }, "Used in this project") : null,
+      used ? h("small", { class: "ok" }, "Shown in this course")
+        : linked ? h("small", { class: "ok" }, "Part of this course; no block shows it yet") : null,
       h("div", { class: "inline" }, h("label", { for: folderId }, "Folder"), folder, button("Save folder", file)),
       item.kind === "video" ? h("div", { class: "inline" }, h("label", { for: linkId }, "Stream link"), link, button("Save link", setLink)) : null,
       h("div", { class: "inline" },
         store.project
           ? linked
-            ? button("Stop using in this project", run("take it out of the project", "remove_project_media",
+            ? button("Take out of this course", run("take it out of the project", "remove_project_media",
               () => ({ projectId: store.project.id, mediaId: item.id })))
-            : button("Use in this project", run("add it to the project", "add_project_media",
+            : button("Add to this course", run("add it to the project", "add_project_media",
               () => ({ projectId: store.project.id, mediaId: item.id })), { dataset: { action: "link-media" } })
           : null,
         button("Delete", act(async () => {

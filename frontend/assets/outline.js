@@ -49,9 +49,13 @@ function pageItem(page, index) {
       h("div", { class: "inline small" },
         button("Rename", () => renameInline(title, page.title, "Page title", act(async (text) => { await renamePage(page, text); return true; })),
           { dataset: { action: "rename-page" }, "aria-label": `Rename ${word}` }),
-        button("Add subsection", act(async () => {
-          await addSubsection(page.id, `Subsection ${subsections.length + 1}`);
-        }), { dataset: { action: "add-subsection" } }),
+        button("Add subsection", (event) => {
+          // The new subsection's name is asked for in place, with a name to start from.
+          const holder = h("span", { class: "new-subsection" });
+          event.currentTarget.after(holder);
+          renameInline(holder, `Subsection ${subsections.length + 1}`, "New subsection's title",
+            act(async (text) => { await addSubsection(page.id, text); return true; }));
+        }, { dataset: { action: "add-subsection" } }),
         button("Delete", act(async () => {
           const count = (store.blocks.get(page.id) ?? []).length;
           if (await confirmAction(`Delete the page “${page.title}”${count ? ` and its ${count} block(s)` : ""}? You can undo this with Ctrl+Z.`)) await deletePage(page);

@@ -12,9 +12,9 @@ export async function showProjects() {
   const status = document.getElementById("projects-status");
   let projects;
   try {
-    projects = await call("list the projects", "list_projects", {});
+    projects = await call("list the courses", "list_projects", {});
   } catch {
-    status.textContent = "The projects could not be listed. Restart the program; if that does not help, check the data folder under About.";
+    status.textContent = "The courses could not be listed. Restart the program; if that does not help, check the data folder under About.";
     status.classList.add("error");
     return;
   }
@@ -22,7 +22,7 @@ export async function showProjects() {
   for (const scratch of projects.filter(isScratchProject)) await call("tidy up", "delete_project", { projectId: scratch.id }).catch(() => {});
   projects = projects.filter((p) => !isScratchProject(p));
   status.classList.remove("error");
-  status.textContent = projects.length === 0 ? "No projects yet. Create your first course above." : plural(projects.length, "project");
+  status.textContent = projects.length === 0 ? "No courses yet. Create your first course above." : plural(projects.length, "course");
   list.replaceChildren(...projects.map(projectItem));
 }
 
@@ -33,14 +33,14 @@ function projectItem(project) {
     h("div", {}, name, h("small", {}, `Changed ${formatTime(project.updatedAt)}`)),
     h("span", { class: "actions" },
       button("Open", act(() => openProject(project.id)), { "aria-label": `Open ${project.name}`, dataset: { action: "open" } }),
-      button("Rename", () => renameInline(name, project.name, "Project name", act(async (text) => {
-        await call("rename the project", "update_project", { project: { ...project, name: text } });
+      button("Rename", () => renameInline(name, project.name, "Course name", act(async (text) => {
+        await call("rename the course", "update_project", { project: { ...project, name: text } });
         await showProjects();
         return true;
       })), { "aria-label": `Rename ${project.name}`, dataset: { action: "rename-project" } }),
       button("Delete", act(async () => {
-        if (!(await confirmAction(`Delete the project “${project.name}” with all its pages and blocks? This cannot be undone.`))) return;
-        await call("delete the project", "delete_project", { projectId: project.id });
+        if (!(await confirmAction(`Delete the course “${project.name}” with all its pages and blocks? This cannot be undone.`))) return;
+        await call("delete the course", "delete_project", { projectId: project.id });
         if (store.project?.id === project.id) closeProject();
         notify(`Deleted “${project.name}”.`);
         await showProjects();
@@ -53,8 +53,8 @@ export function setUpProjects() {
     event.preventDefault();
     const input = form.elements.name;
     const name = input.value.trim();
-    if (name === "") { notify("Type a name for the new project first.", "error"); input.focus(); return; }
-    const project = await call("create the project", "create_project", { name });
+    if (name === "") { notify("Type a name for the new course first.", "error"); input.focus(); return; }
+    const project = await call("create the course", "create_project", { name });
     input.value = "";
     await openProject(project.id);
   }));

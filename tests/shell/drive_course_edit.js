@@ -39,7 +39,7 @@
     cards,
     textField,
     edit: async (words, then = []) => {
-      await until("the project list", () => $("#projects-status").textContent !== "Loading projects…");
+      await until("the project list", () => $("#projects-status").textContent !== "Loading courses…");
       await ($("#projects li") ? openCourse() : makeCourse());
       await click(textField(), "the callout's text");
       await key("ctrl+End");

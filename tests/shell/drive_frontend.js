@@ -58,7 +58,7 @@
   };
 
   // The start screen, and system information in About.
-  await until("the project list", () => $("#projects-status").textContent !== "Loading projects…");
+  await until("the project list", () => $("#projects-status").textContent !== "Loading courses…");
   await shot("start.png");
   await audit("start");
   await click($("#about-button"));
@@ -130,7 +130,7 @@
   await shot("inspector-question.png");
 
   await add("lm-rating");
-  await fillIn(field("Stars given"), "4");
+  await fillIn(field("Stars shown"), "4");
   await fillIn(field("Out of"), "5");
 
   await add("lm-progress");
@@ -292,7 +292,7 @@
   await click($("#projects [data-action=delete-project]"));
   await until("the confirmation", () => $("#confirm").open);
   await click($("#confirm [value=yes]"));
-  await until("the deleted project", () => $("#projects li") === null && $("#projects-status").textContent.startsWith("No projects"));
+  await until("the deleted project", () => $("#projects li") === null && $("#projects-status").textContent.startsWith("No courses"));
   post("dialog:course.tessel5p");
   await click($("#open-archive"));
   await until("the reopened project", () => !$("#workspace").hidden && cards().length > 0);

@@ -63,7 +63,7 @@
   };
 
   try {
-    await until("the project list", () => $("#projects-status").textContent !== "Loading projects…");
+    await until("the project list", () => $("#projects-status").textContent !== "Loading courses…");
     await click($("#new-project-name"));
     await type("History");
     await key("Return");

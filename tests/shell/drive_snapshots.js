@@ -57,7 +57,7 @@
     sum: li.querySelector(".sum").textContent,
   }));
 
-  await until("the project list", () => $("#projects-status").textContent !== "Loading projects…");
+  await until("the project list", () => $("#projects-status").textContent !== "Loading courses…");
 
   // A course with a page and a callout whose text the author typed.
   await enter($("#new-project-name"), "Safety drill");
@@ -81,7 +81,7 @@
   await until("the uploaded video", () => $$("#media-list li.media strong").some((n) => n.textContent === "drill.mp4"), 90);
   report.uploadLabels = labels.filter((caption, i) => caption !== labels[i - 1]);
   report.progress = { value: $("#upload-progress").value, max: $("#upload-progress").max, hidden: $("#upload-progress").hidden };
-  report.uploadLinked = $$("#media-list li.media").find((li) => li.textContent.includes("drill.mp4")).textContent.includes("Used in this project");
+  report.uploadLinked = $$("#media-list li.media").find((li) => li.textContent.includes("drill.mp4")).textContent.includes("Part of this course");
   step("upload");
 
   // A snapshot with a note, listed with its note and local time; the checksum is in the details.
@@ -124,22 +124,26 @@
   await view("course");
   report.restored = await tree();
   report.restoredCard = $("#page-view .card .preview")?.textContent;
+  report.restoreMessage = messages().find((t) => t.startsWith("Restored the snapshot."));
   step("restore");
+  // The course as it was before the restore was kept as a snapshot of its own.
+  await view("files");
+  report.beforeRestore = await until("the snapshot taken before restoring", () => snapshotItems().length === 2 && snapshotItems()[0]);
 
   // A second snapshot, in a later second than the first so it gets its own file; then the
   // first is deleted.
   const stamp = (path) => path.split("/").pop().slice(0, 15);
   const nowStamp = () => new Date().toISOString().replace(/[-:]/g, "").slice(0, 15);
-  await until("a later second", () => nowStamp() > stamp(first.path));
+  await until("a later second", () => nowStamp() > stamp(report.beforeRestore.path));
   await view("files");
   await enter($("#snapshot-note"), "After the restore");
   await click($("#write-snapshot"));
-  report.bothSnapshots = await until("two snapshots", () => snapshotItems().length === 2 && snapshotItems());
+  report.bothSnapshots = await until("three snapshots", () => snapshotItems().length === 3 && snapshotItems());
   // The first one's text, for the test to hold the restored course against.
   report.firstSnapshotText = await invoke("read_snapshot", { projectId: first.path.split("/").at(-2), path: first.path });
   await click($$("#snapshots li[data-path]").find((li) => li.dataset.path === first.path).querySelector("[data-action=delete-snapshot]"));
   await confirm();
-  report.afterDelete = await until("the deleted snapshot", () => snapshotItems().length === 1 && snapshotItems());
+  report.afterDelete = await until("the deleted snapshot", () => snapshotItems().length === 2 && snapshotItems());
   step("delete snapshot");
 
   // The outline and the JSON export, each saved through the dialog.

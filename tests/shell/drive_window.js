@@ -13,7 +13,7 @@
   document.getElementById("about-button").click();
   const systemShown = () => document.querySelector("#system dt")?.textContent !== "System";
   for (let i = 0; i < 100 && !systemShown(); ++i) await sleep(50);
-  for (let i = 0; i < 100 && document.getElementById("projects-status").textContent === "Loading projects…"; ++i) await sleep(50);
+  for (let i = 0; i < 100 && document.getElementById("projects-status").textContent === "Loading courses…"; ++i) await sleep(50);
   report.shownSystem = Array.from(document.querySelectorAll("#system dd"), (node) => node.textContent);
   report.shownProjectsStatus = document.getElementById("projects-status").textContent;
 

@@ -257,6 +257,46 @@ TEST(FrontEnd, UndoAndRedoRestoreTheExactStoredRecords) {
   EXPECT_EQ(rows(db, "SELECT name FROM projects"), (std::vector<std::vector<std::string>>{{"History"}}));
 }
 
+TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
+  const XvfbServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  const TempDir home;
+  const std::filesystem::path output = LUMORA_FRONTEND_OUTPUT_DIR;
+  const auto folder = output / "check";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js",
+                                    LUMORA_SHELL_TEST_DIR "/drive_check.js"},
+                                   home.path(), {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", folder.string()}}, false,
+                                   std::chrono::seconds(120));
+  ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
+  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
+  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
+  const json report = json::parse(*report_line);
+  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
+
+  EXPECT_EQ(report["deleteFocus"], "Cancel");
+  EXPECT_EQ(report["deleteBlockFocus"], "Cancel");
+  EXPECT_EQ(report["cardsAfterEnter"], 4);
+
+  EXPECT_EQ(report["status"], "1 block of 4 needs attention. 2 blocks are not filled in yet.");
+  EXPECT_EQ(report["sections"], json::array({"Problems found", "Not filled in yet"}));
+  EXPECT_EQ(report["problems"], json::array({"Rating “Rating” — Stars shown must be a number.", "Rating “Rating” — Out of is missing."}))
+      << report["problems"];
+  EXPECT_EQ(report["incomplete"], json::array({"Callout “Callout” — Text is empty.",
+                                               "Question “Question” — Question is empty. Answer 1 is empty. Answer 2 is empty."}))
+      << report["incomplete"];
+  // The block's own findings say the same; the link led to its raw content, the only place
+  // a text where a number belongs can be changed.
+  EXPECT_EQ(report["inspectorFindings"], json::array({"Stars shown must be a number.", "Out of is missing."}));
+  EXPECT_EQ(report["focusAfterLink"], "props");
+  EXPECT_EQ(report["errorsShown"], json::array());
+  EXPECT_EQ(report["faults"], json::array());
+  for (const char* screen : {"check.png", "check-findings.png", "check-workspace-small.png"}) {
+    EXPECT_GT(distinct_colours(folder / screen), 20u) << screen;
+  }
+}
+
 // The SHA-256 of `bytes` as 64 lowercase hex digits, straight from OpenSSL.
 std::string sha256_hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -367,11 +407,17 @@ TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
   EXPECT_EQ(rows(db, "SELECT name FROM projects"), (Rows{{"Safety drill"}}));
   EXPECT_EQ(rows(db, "SELECT media_id FROM project_media"), (Rows{{media[0][0]}}));
 
-  // Two snapshots listed newest first; the first one deleted, its file gone.
-  ASSERT_EQ(report["bothSnapshots"].size(), 2u);
+  // The restore first kept the course as it was in a snapshot of its own, and said so.
+  const std::string before_note = report["beforeRestore"]["note"];
+  EXPECT_TRUE(before_note.starts_with("Before restoring the snapshot of ")) << before_note;
+  EXPECT_EQ(report["restoreMessage"],
+            "Restored the snapshot. The course as it was before is kept as the snapshot “" + before_note + "”.");
+  // Three snapshots listed newest first; the first one deleted, its file gone.
+  ASSERT_EQ(report["bothSnapshots"].size(), 3u);
   EXPECT_EQ(report["bothSnapshots"][0]["note"], "After the restore");
-  EXPECT_EQ(report["bothSnapshots"][1], first);
-  ASSERT_EQ(report["afterDelete"].size(), 1u);
+  EXPECT_EQ(report["bothSnapshots"][1], report["beforeRestore"]);
+  EXPECT_EQ(report["bothSnapshots"][2], first);
+  ASSERT_EQ(report["afterDelete"].size(), 2u);
   EXPECT_EQ(report["afterDelete"][0], report["bothSnapshots"][0]);
   const std::filesystem::path first_file = first["path"].get<std::string>();
   EXPECT_EQ(first_file.parent_path(), data / "snapshots" / rows(db, "SELECT id FROM projects")[0][0]);

@@ -72,7 +72,7 @@ TEST(WebProcess, AProcessThatKeepsEndingIsNotStartedAgainAndAgain) {
   std::ofstream(script) << R"((async () => {
   if (location.hash !== "") return;  // the pages loaded again
   const { input, until, $ } = window.__lumoraDrive;
-  await until("the start screen", () => $("#projects-status").textContent !== "Loading projects…");
+  await until("the start screen", () => $("#projects-status").textContent !== "Loading courses…");
   const kill = { type: "kill-web-process" };
   await input([kill, kill, kill, kill, { type: "close" }]);
 })();

@@ -47,7 +47,7 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
   // The front end's own script ran and showed its answers as text.
   EXPECT_EQ(report["shownSystem"].front(), "1.0.0");
   EXPECT_EQ(report["shownSystem"][1], "linux");
-  EXPECT_NE(report["shownProjectsStatus"], "Loading projects…");
+  EXPECT_NE(report["shownProjectsStatus"], "Loading courses…");
 
   // Program commands through the real channel and dispatcher.
   const json& info = report["systemInfo"]["ok"];

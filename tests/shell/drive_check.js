@@ -1,0 +1,84 @@
+// The course check as an author meets it: a course whose blocks hold a value of the wrong
+// kind, a missing value and empty texts is checked from the Build view; the findings are
+// listed in plain words, each leading to its block and field, and the empty blocks are
+// listed as not filled in yet. The confirmations to delete start on Cancel.
+(async function () {
+  if (window.__lumoraDriven) return;
+  window.__lumoraDriven = true;
+  const { post, faults, $, $$, sleep, click, type, key, shot } = window.__lumoraDrive; // drive_prelude.js
+  const report = {};
+  const until = async (what, probe, seconds = 30) => {
+    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(40)) {
+      const value = probe();
+      if (value) return value;
+    }
+    throw new Error(`timed out waiting for ${what}`);
+  };
+  const invoke = (command, args) => window.__LUMORA__.core.invoke(command, args);
+  const block = (pageId, componentKey, props) => invoke("create_block", { block: {
+    pageId, subsectionId: null, parentId: null, slot: null, componentKey, position: 0, props, progression: {}, animation: {}, xapiOverride: null } });
+  const focused = () => document.activeElement?.textContent ?? "";
+
+  try {
+    await window.__lumoraDrive.size(1024, 680);  // the window's minimum size
+    await until("the project list", () => $("#projects-status").textContent !== "Loading courses…");
+    await click($("#new-project-name"));
+    await type("Checked course");
+    await key("Return");
+    await until("the open project", () => !$("#workspace").hidden);
+    await click($("#new-page-title"));
+    await type("Only page");
+    await key("Return");
+    await until("the page", () => $$(".outline-page").length === 1);
+    // Stored as another program (or an older version) might have left them.
+    const projectId = (await invoke("list_projects", {}))[0].id;
+    const pageId = (await invoke("list_pages", { projectId }))[0].id;
+    await block(pageId, "lm-rating", { score: "four" });
+    await block(pageId, "lm-callout", { type: "info", body: "" });
+    await block(pageId, "lm-question", { question: "", options: ["", ""], correctIndex: 0 });
+    await block(pageId, "lm-callout", { type: "tip", body: "Fine as it is" });
+    await click($("#close-project"));
+    await until("the start screen", () => !$("#start").hidden && $("#projects [data-action=open-project]"));
+
+    // Deleting a course asks first, with the focus on Cancel.
+    await click($("#projects [data-action=delete-project]"));
+    await until("the confirmation", () => $("#confirm").open);
+    report.deleteFocus = focused();
+    await key("Escape");
+    await until("the confirmation closed", () => !$("#confirm").open);
+
+    await click($("#projects [data-action=open-project]"));
+    await until("the cards", () => $$("#page-view .card").length === 4);
+    await click($("[data-view=build]"));
+    await click($("#verify"));
+    await until("the check's list", () => $$("#verify-list li").length > 0);
+    await shot("check.png");
+    report.status = $("#verify-status").textContent;
+    report.sections = $$("#verify-list h3").map((h) => h.textContent);
+    report.problems = $$("#verify-list section:first-child li").map((li) => li.textContent);
+    report.incomplete = $$("#verify-list .incomplete li").map((li) => li.textContent);
+
+    // A finding leads to its block, in the course view.
+    await click($("#verify-list section:first-child li button"));
+    await until("the rating's inspector", () => !$("#view-course").hidden && $("#inspector .pane-title")?.textContent.endsWith("Rating"));
+    report.inspectorFindings = $$("#inspector .findings li").map((li) => li.textContent);
+    report.focusAfterLink = document.activeElement?.dataset.raw ?? document.activeElement?.dataset.key ?? document.activeElement?.tagName;
+    await shot("check-findings.png");
+
+    // Deleting a block asks first, with the focus on Cancel; Enter there deletes nothing.
+    await click($("#inspector [data-action=delete-block]"));
+    await until("the confirmation", () => $("#confirm").open);
+    report.deleteBlockFocus = focused();
+    await key("Return");
+    await until("the confirmation closed", () => !$("#confirm").open);
+    await sleep(300);
+    report.cardsAfterEnter = $$("#page-view .card").length;
+    await shot("check-workspace-small.png");
+  } catch (error) {
+    report.driverFailed = `${error} ${error.stack}`;
+  }
+  report.faults = faults;
+  report.errorsShown = $$(".message.error").map((m) => m.textContent);
+  post(JSON.stringify(report));
+  await invoke("plugin:window|close", {});
+})();
