@@ -15,7 +15,7 @@
   window.__lumoraDriven = true;
   const { post, faults, $, $$, sleep, frames, input, pointAt, click, type, key } = window.__lumoraDrive;  // tests/shell/drive_prelude.js
   const course = window.__lumoraBenchCourse;
-  const report = { openMs: 0, clickMs: [], autosaveMs: [], dragMs: [], undoMs: [], timerWorstLateMs: 0, errors: [], faults };
+  const report = { openMs: 0, clickMs: [], autosaveMs: [], dragMs: [], undoMs: [], timerWorstLateMs: 0, timerWorstByStep: {}, errors: [], faults };
 
   const until = async (what, probe, seconds = 600) => {
     for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(20)) {
@@ -142,13 +142,17 @@
     return texts.reduce((a, b) => (b.length > a.length ? b : a), "");
   };
 
-  // The 20 ms timer: how much later than due each tick came, at worst.
+  // The 20 ms timer: how much later than due each tick came, at worst, and in which step.
   let timer = null;
+  let step = "";
+  const begin = (name) => { step = name; post(`· ${name}`); };
   const startTimer = () => {
     let last = performance.now();
     timer = setInterval(() => {
       const now = performance.now();
-      report.timerWorstLateMs = Math.max(report.timerWorstLateMs, now - last - 20);
+      const late = now - last - 20;
+      report.timerWorstLateMs = Math.max(report.timerWorstLateMs, late);
+      report.timerWorstByStep[step] = Math.max(report.timerWorstByStep[step] ?? 0, late);
       last = now;
     }, 20);
   };
@@ -172,15 +176,18 @@
     const [firstId, secondId] = cardIds();
     for (let run = 0; run < course.repeats; ++run) {
       // Two cards in turn, so each click selects another block.
+      begin("click to form");
       const card = cards()[run % 2 === 0 ? 2 : 5];
       const text = texts.get(card.dataset.blockId);
       const at = await pointInto(card, 10, "a card");
       report.clickMs.push(await timed("the card's form", [{ type: "click", ...at }], () => formShows(text)));
       await settle();
 
+      begin("autosave");
       report.autosaveMs.push(await typeAndSave());
       await settle();
 
+      begin("drag");
       const [first, second] = cards();
       const to = await pointInto(first, 4, "the first card");
       const from = await pointInto(second, 10, "the second card", false);
@@ -190,6 +197,7 @@
       }));
       await settle();
 
+      begin("undo");
       const undo = await pointAt($("#undo"), "the Undo button");
       report.undoMs.push(await timed("the undone move", [{ type: "click", ...undo }], () => {
         const ids = cardIds();
@@ -198,6 +206,7 @@
       await settle();
     }
 
+    begin("keystrokes");
     // Twelve autosaved keystrokes, between two readings of the web process's memory.
     if (!textField() || document.activeElement !== textField()) {
       await click(textField(), "the form's text field");

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "app/init_app_state.h"
 #include "app/task_pool.h"
@@ -283,11 +284,24 @@ Figures drive_course(const testing::XvfbServer& x, const CourseShape& shape) {
   for (const auto& line : run.lines) {
     if (line.starts_with("{")) report = json::parse(line, nullptr, false);
   }
-  if (run.timed_out || !report.is_object() || !report.contains("clickMs"))
-    return {.failure = "the course was not driven to the end: " + (report.is_object() ? report.dump() : "no report")};
+  if (run.timed_out || !report.is_object() || !report.contains("clickMs")) {
+    // The driver's last steps say where it stopped.
+    std::string trace;
+    for (auto line = run.lines.size() > 8 ? run.lines.end() - 8 : run.lines.begin(); line != run.lines.end(); ++line)
+      trace += "\n  " + line->substr(0, 2000);
+    return {.failure = fmt::format("the course was not driven to the end{}:{}", run.timed_out ? " in time" : "", trace)};
+  }
   if (!report["errors"].empty() || !report["faults"].empty())
     return {.failure = "the page reported errors: " + report.dump()};
   if (readings["before"] == 0 || readings["after"] == 0) return {.failure = "no web process was found to read its memory"};
+
+  // Every repeat, so a figure far from its median shows the machine was busy then.
+  std::string repeats = fmt::format("{} blocks:", shape.blocks);
+  for (const char* step : {"clickMs", "autosaveMs", "dragMs", "undoMs"})
+    repeats += fmt::format(" {} {:.0f};", step, fmt::join(numbers(report[step]), " "));
+  repeats += " worst timer lateness (ms):";
+  for (const auto& [step, late] : report["timerWorstByStep"].items()) repeats += fmt::format(" {} {:.0f};", step, late.get<double>());
+  std::printf("%s\n", repeats.c_str());
 
   figures.open_ms = report["openMs"].get<double>();
   figures.click_ms = median(numbers(report["clickMs"]));

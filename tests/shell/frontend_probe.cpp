@@ -45,6 +45,9 @@ void print_line(const std::string& line) {
   std::fflush(stdout);
 }
 
+// Popups (the tooltip the web view shows for a control's title, a menu) are windows too, but
+// never the one meant: one shown under a resting pointer would otherwise stand in for the
+// main window and stop the input and screenshots that look for the web view in it.
 template <class Widget>
 Widget* visible_toplevel(GType type, bool want_dialog) {
   Widget* found = nullptr;
@@ -52,7 +55,8 @@ Widget* visible_toplevel(GType type, bool want_dialog) {
   for (GList* item = windows; item != nullptr; item = item->next) {
     auto* widget = GTK_WIDGET(item->data);
     const bool is_dialog = GTK_IS_DIALOG(widget);
-    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type) && gtk_widget_get_visible(widget) && is_dialog == want_dialog)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type) && gtk_widget_get_visible(widget) && is_dialog == want_dialog &&
+        gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_TOPLEVEL)
       found = reinterpret_cast<Widget*>(widget);
   }
   g_list_free(windows);

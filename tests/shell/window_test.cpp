@@ -118,5 +118,24 @@ TEST(Window, StartFailuresAreFatal) {
   }
 }
 
+// A watcher acts while the program runs: this one waits for the file the watcher writes on
+// its first line, so a watcher only called at the end would leave it waiting until the limit.
+TEST(ProbeRunWatcher, SeesEachLineWhileTheProgramRuns) {
+  const TempDir home;
+  const std::string script = "echo first; while [ ! -e \"$HOME/seen\" ]; do sleep 0.05; done; printf 'second\\nunfinished'";
+  std::vector<std::string> seen;
+  bool running_when_seen = true;
+  const ProbeRun run = run_program({"/bin/sh", "-c", script}, home.path(), {}, false, std::chrono::seconds(20),
+                                   [&](const std::string& line, pid_t pid) {
+                                     seen.push_back(line);
+                                     running_when_seen = running_when_seen && ::kill(pid, 0) == 0;
+                                     std::ofstream(home.path() / "seen") << line;
+                                   });
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"})) << "only whole lines, each once";
+  EXPECT_EQ(run.lines, seen);
+  EXPECT_TRUE(running_when_seen);
+}
+
 }  // namespace
 }  // namespace lumora::testing
