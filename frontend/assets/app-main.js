@@ -62,7 +62,7 @@ function render(what, pageIds, changes) {
     if (what === "select") renderSelection();
     else {
       renderHistoryButtons();
-      if (what === "course" && contentOnly(changes) && changes.every((c) => !isContainer(c.after.componentKey))) {
+      if (what === "course" && contentOnly(changes) && changes.every((c) => !isContainer(c.before.componentKey) && !isContainer(c.after.componentKey))) {
         for (const c of changes) refreshOutlineBlock(c.id);
       } else {
         renderOutline(what === "course" ? pageIds : undefined);

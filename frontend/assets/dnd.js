@@ -24,14 +24,25 @@ function indexIn(zone, y) {
   return { items, index: index < 0 ? items.length : index };
 }
 
+// Moves the drop line and the zone's mark only when they change: each change restyles the
+// zone, which on a long page holds hundreds of cards.
 function showIndicator(zone, y) {
-  drag.indicator.remove();
-  document.querySelector(".drop-target")?.classList.remove("drop-target");
-  if (!zone) return;
-  zone.classList.add("drop-target");
-  if (zone.dataset.dropEnd !== undefined) return;
+  if (zone !== drag.zone) {
+    drag.zone?.classList.remove("drop-target");
+    zone?.classList.add("drop-target");
+    drag.zone = zone;
+    drag.at = null;
+  }
+  if (!zone || zone.dataset.dropEnd !== undefined) {
+    drag.indicator.remove();
+    drag.at = null;
+    return;
+  }
   const { items, index } = indexIn(zone, y);
-  if (index < items.length) items[index].before(drag.indicator);
+  const before = index < items.length ? items[index] : null;
+  if (drag.at !== null && drag.at === before && drag.indicator.isConnected) return;
+  drag.at = before;
+  if (before) before.before(drag.indicator);
   else if (items.length > 0) items.at(-1).after(drag.indicator);
   else zone.prepend(drag.indicator);
 }
@@ -39,7 +50,7 @@ function showIndicator(zone, y) {
 function end() {
   drag?.ghost?.remove();
   drag?.indicator.remove();
-  document.querySelector(".drop-target")?.classList.remove("drop-target");
+  drag?.zone?.classList.remove("drop-target");
   document.body.classList.remove("dragging");
   drag = null;
 }
@@ -50,7 +61,7 @@ export function setUpDragging(onDrop) {
     const source = event.target.closest("[data-drag]");
     if (!source || event.target.closest("input, textarea, select, [data-no-drag]")) return;
     const [kind, ...id] = source.dataset.drag.split(":");
-    drag = { kind, id: id.join(":"), source, x: event.clientX, y: event.clientY, started: false,
+    drag = { kind, id: id.join(":"), source, x: event.clientX, y: event.clientY, started: false, zone: null, at: null,
       indicator: Object.assign(document.createElement("div"), { className: "drop-indicator" }) };
   });
   document.addEventListener("pointermove", (event) => {

@@ -19,6 +19,7 @@ export const session = {
   saving: null,
   badJson: new Map(), // Advanced field -> its problem, while its text is not valid JSON
   pendingSlotMoves: [], // for containers: where each list item went, per change
+  offered: null, // the kept draft offered back for this block, until the author chooses
 };
 
 let timer = null;
@@ -50,13 +51,15 @@ function writeKept(drafts) {
 }
 
 function keep() {
-  if (!session.draft || !store.project) return;
+  // A draft offered back stays as it is until the author takes or discards it.
+  if (!session.draft || !store.project || session.offered) return;
   const drafts = keptDrafts();
   drafts[session.draft.id] = { projectId: store.project.id, savedAt: Date.now(), record: session.draft };
   writeKept(drafts);
 }
 
 export function forgetKept(blockId) {
+  if (session.offered && session.draft?.id === blockId) session.offered = null;
   const drafts = keptDrafts();
   if (!(blockId in drafts)) return;
   delete drafts[blockId];
@@ -66,7 +69,8 @@ export function forgetKept(blockId) {
 const editedFields = ["componentKey", "ref", "props", "progression", "animation", "xapiOverride"];
 const sameContent = (a, b) => editedFields.every((k) => JSON.stringify(a[k] ?? null) === JSON.stringify(b[k] ?? null));
 
-// The kept draft of `block`, when it holds something the stored block does not.
+// The kept draft of `block`, when it holds something the stored block does not; it is
+// then the draft on offer until the author takes or discards it.
 export function keptDraftOf(block) {
   const kept = keptDrafts()[block.id];
   if (!kept || !kept.record || typeof kept.record !== "object") return null;
@@ -74,6 +78,7 @@ export function keptDraftOf(block) {
     forgetKept(block.id);
     return null;
   }
+  session.offered = kept;
   return kept;
 }
 
@@ -93,10 +98,12 @@ export function begin(block) {
   session.dirty = false;
   session.badJson.clear();
   session.pendingSlotMoves = [];
+  session.offered = null;
 }
 
 // The kept draft's content over the stored block, as an edit not yet saved.
 export function takeKept(kept) {
+  session.offered = null;
   for (const key of editedFields) {
     if (kept.record[key] === undefined) delete session.draft[key];
     else session.draft[key] = structuredClone(kept.record[key]);
@@ -143,9 +150,12 @@ function childSlotChanges(container) {
   return changes;
 }
 
-// The record as update_block takes it: no empty ref, well-formed Unicode.
+// The record as update_block takes it: what the author edits from the draft, where the
+// block is from the stored record (a move or undo meanwhile is not written back over);
+// no empty ref, well-formed Unicode.
 function storedForm(draft) {
-  const record = wellFormed(structuredClone(draft));
+  const stored = findBlock(draft.id) ?? draft;
+  const record = wellFormed(structuredClone({ ...stored, ...Object.fromEntries(editedFields.map((k) => [k, draft[k]])) }));
   if (record.ref === undefined || record.ref === null || record.ref === "") delete record.ref;
   return record;
 }
@@ -170,7 +180,7 @@ async function save() {
   });
   try {
     await session.saving;
-    if (!session.dirty) forgetKept(record.id);
+    if (!session.dirty && !session.offered) forgetKept(record.id);
     showState(session.badJson.size > 0 ? "Saved, except the Advanced value with a mistake" : "All changes saved",
       session.badJson.size > 0 ? "error" : "ok");
   } catch (error) {
@@ -202,10 +212,11 @@ export async function leaveBlock() {
   return true;
 }
 
-// The block is going away (deleted by the author): nothing of its edit is kept.
-export function drop() {
+// The block went away (deleted by the author): nothing of its edit is kept.
+export function drop(blockId) {
+  forgetKept(blockId);
+  if (session.draft?.id !== blockId) return;
   clearTimeout(timer);
-  if (session.draft) forgetKept(session.draft.id);
   session.dirty = false;
   session.badJson.clear();
 }

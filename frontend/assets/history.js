@@ -35,10 +35,21 @@ export const history = {
 
 onProjectChange(() => history.clear());
 
+// Changes and undo/redo run one at a time, in the order asked for: each starts from the
+// records the one before left, and the history is read when a step runs, not when asked.
+let queue = Promise.resolve();
+function oneAtATime(work) {
+  const run = queue.then(work, work);
+  queue = run.catch(() => {});
+  return run;
+}
+
 // Runs `action`, which calls commands and answers the changes it made (see above), puts
 // them into the model and records them as one step. On a failure part of the change may
 // have been stored, so the course is read again.
-export async function change(label, action) {
+export const change = (label, action) => oneAtATime(() => changeNow(label, action));
+
+async function changeNow(label, action) {
   let changes;
   try {
     changes = await action();
@@ -53,7 +64,9 @@ export async function change(label, action) {
   return changes;
 }
 
-async function travel(from, to, direction) {
+async function travel(direction) {
+  const from = direction === "undo" ? history.done : history.undone;
+  const to = direction === "undo" ? history.undone : history.done;
   const step = from.at(-1);
   if (!step) return null;
   const side = direction === "undo" ? "before" : "after";
@@ -72,5 +85,5 @@ async function travel(from, to, direction) {
   return step.label;
 }
 
-export const undo = () => travel(history.done, history.undone, "undo");
-export const redo = () => travel(history.undone, history.done, "redo");
+export const undo = () => oneAtATime(() => travel("undo"));
+export const redo = () => oneAtATime(() => travel("redo"));

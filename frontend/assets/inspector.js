@@ -212,9 +212,10 @@ export function renderInspector(force = false, { keepDraft = false } = {}) {
     h("div", { class: "inline danger-zone" }, button("Delete block", act(async () => {
       const inner = descendants(block.id).length;
       const what = inner > 0 ? `this ${componentName(block.componentKey)} block and the ${inner} block(s) inside it` : `this ${componentName(block.componentKey)} block`;
+      if (!(await leaveBlock())) return;
       if (!(await confirmAction(`Delete ${what}? You can undo this with Ctrl+Z.`))) return;
-      drop();
       await deleteBlock(block);
+      drop(block.id);
     }), { class: "danger", dataset: { action: "delete-block" } })));
   renderContent();
 }

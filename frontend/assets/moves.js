@@ -5,7 +5,7 @@
 import { call } from "./api.js";
 import { componentName, starterProps } from "./components.js";
 import { change } from "./history.js";
-import { allBlocks, changed, descendants, findBlock, findSubsection, siblings, store } from "./store.js";
+import { allBlocks, changed, descendants, findBlock, findPage, findSubsection, siblings, store } from "./store.js";
 
 const place = (b) => ({ pageId: b.pageId, subsectionId: b.subsectionId ?? null, parentId: b.parentId ?? null, slot: b.slot ?? null });
 const samePlace = (a, b) => a.pageId === b.pageId && (a.subsectionId ?? "") === (b.subsectionId ?? "") &&
@@ -40,8 +40,9 @@ export async function moveBlock(blockId, target, index = Infinity) {
   await change(`Move ${componentName(block.componentKey)}`, async () => {
     const changes = new Map(); // id -> change, so a record touched twice shows its last state
     const touch = (before, after) => changes.set(before.id, edit("block", changes.get(before.id)?.before ?? before, after));
-    if (!samePlace(place(block), to)) {
-      const moved = { ...block, ...to, position: at };
+    const between = freePosition(others[at - 1], others[at]);
+    if (!samePlace(place(block), to) || between !== null) {
+      const moved = { ...block, ...to, position: between ?? at };
       await writeBlock(moved);
       touch(block, moved);
       // Nested blocks follow their container to its new page.
@@ -52,13 +53,38 @@ export async function moveBlock(blockId, target, index = Infinity) {
         touch(inner, follows);
       }
     }
-    await call("move the block", "reorder_blocks", { pageId: to.pageId, blockIds: ids });
+    // Moved into a gap of the positions: that one row is all that changes.
+    if (between !== null) return [...changes.values()];
+    await call("move the block", "reorder_blocks", { pageId: to.pageId, blockIds: throughLastMoved(ids, (id) => changes.get(id)?.after ?? findBlock(id)) });
+    // The reorder numbers only the listed blocks of that page; a nested sibling stored on
+    // another page keeps its position (its index is used up all the same).
     ids.forEach((id, position) => {
       const current = changes.get(id)?.after ?? findBlock(id);
-      if (current.position !== position) touch(findBlock(id), { ...current, position });
+      if (current.pageId === to.pageId && current.position !== position) touch(findBlock(id), { ...current, position });
     });
     return [...changes.values()];
   });
+}
+
+// A position strictly between two neighbours' (either may be absent: the start or the end
+// of the set), or null when they leave no gap. Positions are 64-bit on the back end; here
+// they stay within the integers a JavaScript number holds exactly.
+function freePosition(before, after) {
+  const low = before?.position;
+  const high = after?.position;
+  if (low === undefined && high === undefined) return null;
+  const candidate = low === undefined ? high - 1 : high === undefined ? low + 1 : low + Math.floor((high - low) / 2);
+  const fits = (low === undefined || candidate > low) && (high === undefined || candidate < high);
+  return fits && Number.isSafeInteger(candidate) ? candidate : null;
+}
+
+// A reorder numbers its list 0, 1, 2…; the records past the last one whose position
+// changes already have theirs, so the list ends there (a move near the top of a long page
+// writes a few rows, not all of them).
+function throughLastMoved(ids, recordOf) {
+  let last = -1;
+  ids.forEach((id, position) => { if (recordOf(id)?.position !== position) last = position; });
+  return ids.slice(0, last + 1);
 }
 
 // One place up or down among its siblings.
@@ -160,7 +186,7 @@ export async function movePage(pageId, index) {
   const ids = reordered(store.pages.map((p) => p.id), pageId, index);
   if (ids.join() === store.pages.map((p) => p.id).join()) return;
   await change("Move page", async () => {
-    await call("move the page", "reorder_pages", { projectId: store.project.id, pageIds: ids });
+    await call("move the page", "reorder_pages", { projectId: store.project.id, pageIds: throughLastMoved(ids, findPage) });
     return renumbered("page", store.pages, ids);
   });
 }
@@ -171,7 +197,7 @@ export async function moveSubsection(pageId, subsectionId, index) {
   const ids = reordered(current, subsectionId, index);
   if (ids.join() === current.join()) return;
   await change("Move subsection", async () => {
-    await call("move the subsection", "reorder_subsections", { pageId, ids });
+    await call("move the subsection", "reorder_subsections", { pageId, ids: throughLastMoved(ids, (id) => list.find((s) => s.id === id)) });
     return renumbered("subsection", list, ids);
   });
 }

@@ -14,20 +14,38 @@ const moveButtons = (word, index, count, move) => [
   button("↓", act(() => move(index + 1)), { disabled: index === count - 1, "aria-label": `Move ${word} down`, title: "Move down", dataset: { focus: `down-${word}` } }),
 ];
 
+// The rows of blocks that hold none, kept to be placed again while what they show is the
+// same: a move within a long page redraws its entry without making every row anew.
+const rows = new Map(); // block id -> { node, button, props, componentKey }
+let rowsOfProject = null;
+
+function blockRow(block) {
+  const inner = [...new Set(childBlocks(block.id).map((b) => b.slot ?? ""))];
+  const selected = store.blockId === block.id;
+  const kept = rows.get(block.id);
+  if (inner.length === 0 && kept && kept.props === block.props && kept.componentKey === block.componentKey) {
+    kept.button.classList.toggle("selected", selected);
+    if (selected) kept.button.setAttribute("aria-current", "true");
+    else kept.button.removeAttribute("aria-current");
+    return kept.node;
+  }
+  const rowButton = h("button", { type: "button", class: `outline-block${selected ? " selected" : ""}`,
+    "aria-current": selected ? "true" : null, dataset: { focus: `ob-${block.id}`, blockId: block.id },
+    onclick: act(() => selectBlock(block.id)) },
+  h("span", { "aria-hidden": "true" }, componentIcon(block.componentKey)), " ",
+  h("span", { class: "visually-hidden" }, `${componentName(block.componentKey)}: `), h("span", { class: "summary" }, summaryOf(block)));
+  const node = h("li", {}, rowButton,
+    inner.map((slot) => h("div", { class: "outline-slot" }, h("small", {}, slotLabel(block, slot)),
+      blockTree({ pageId: block.pageId, parentId: block.id, slot: slot === "" ? null : slot }))));
+  if (inner.length === 0) rows.set(block.id, { node, button: rowButton, props: block.props, componentKey: block.componentKey });
+  else rows.delete(block.id);
+  return node;
+}
+
 function blockTree(place) {
   const blocks = siblings(place);
   if (blocks.length === 0) return null;
-  return h("ul", { class: "outline-blocks" }, blocks.map((block) => {
-    const inner = [...new Set(childBlocks(block.id).map((b) => b.slot ?? ""))];
-    return h("li", {},
-      h("button", { type: "button", class: `outline-block${store.blockId === block.id ? " selected" : ""}`,
-        "aria-current": store.blockId === block.id ? "true" : null, dataset: { focus: `ob-${block.id}`, blockId: block.id },
-        onclick: act(() => selectBlock(block.id)) },
-      h("span", { "aria-hidden": "true" }, componentIcon(block.componentKey)), " ",
-      h("span", { class: "visually-hidden" }, `${componentName(block.componentKey)}: `), h("span", { class: "summary" }, summaryOf(block))),
-      inner.map((slot) => h("div", { class: "outline-slot" }, h("small", {}, slotLabel(block, slot)),
-        blockTree({ pageId: block.pageId, parentId: block.id, slot: slot === "" ? null : slot }))));
-  }));
+  return h("ul", { class: "outline-blocks" }, blocks.map(blockRow));
 }
 
 function pageItem(page, index) {
@@ -58,6 +76,7 @@ function pageItem(page, index) {
         }, { dataset: { action: "add-subsection" } }),
         button("Delete", act(async () => {
           const count = (store.blocks.get(page.id) ?? []).length;
+          if (!(await leaveBlock())) return;
           if (await confirmAction(`Delete the page “${page.title}”${count ? ` and its ${count} block(s)` : ""}? You can undo this with Ctrl+Z.`)) await deletePage(page);
         }), { class: "danger", dataset: { action: "delete-page" }, "aria-label": `Delete ${word}` })),
       blockTree({ pageId: page.id }),
@@ -76,6 +95,7 @@ function subsectionItem(page, subsection, index, count) {
         button("✎", () => renameInline(heading, subsection.title, "Subsection title", act(async (text) => { await renameSubsection(subsection, text); return true; })),
           { "aria-label": `Rename ${word}`, title: "Rename" }),
         button("✕", act(async () => {
+          if (!(await leaveBlock())) return;
           if (await confirmAction(`Delete the subsection “${subsection.title}”? Its blocks go back to the page body.`)) await deleteSubsection(subsection);
         }), { class: "danger", "aria-label": `Delete ${word}`, title: "Delete" }))),
     blockTree({ pageId: page.id, subsectionId: subsection.id }));
@@ -90,6 +110,10 @@ const sameInputs = (a, b) => a && Object.keys(b).every((k) => a[k] === b[k]);
 // entries of the others stay.
 export function renderOutline(pageIds = undefined) {
   const root = document.getElementById("outline-pages");
+  if (rowsOfProject !== store.project?.id) {
+    rows.clear();
+    rowsOfProject = store.project?.id ?? null;
+  }
   keepFocus(() => {
     if (store.pages.length === 0) {
       root.replaceChildren(h("p", { class: "hint" }, "No pages yet."));

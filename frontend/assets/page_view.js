@@ -31,6 +31,10 @@ const sameInputs = (a, b) => a && Object.keys(b).every((k) => a[k] === b[k]);
 
 function markSelected(node, block) {
   const selected = store.blockId === block.id;
+  // Drawn again with nothing changed: the attributes stay (setting them costs a restyle).
+  if (node.markedSelected === selected && node.markedKey === block.componentKey) return;
+  node.markedSelected = selected;
+  node.markedKey = block.componentKey;
   node.classList.toggle("selected", selected);
   node.toggleAttribute("aria-current", selected);
   if (selected) node.setAttribute("aria-current", "true");

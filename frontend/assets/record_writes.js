@@ -129,11 +129,13 @@ export async function writeChanges(changes, side, what) {
   await restore(what, of(back, "page").map((c) => c[side]), of(back, "subsection").map((c) => c[side]),
     of(back, "block").map((c) => c[side]));
   await updateAll(what, kept, side, other);
-  // A block deleted with its container goes by the cascade; deleting it again is harmless.
+  // What goes with its container or page by the cascade is not deleted again.
   const goneIds = new Set(gone.map((c) => c.id));
   for (const c of of(gone, "block")) {
-    if (!goneIds.has(c[other].parentId)) await call(what, "delete_block", { blockId: c.id });
+    if (!goneIds.has(c[other].parentId) && !goneIds.has(c[other].pageId)) await call(what, "delete_block", { blockId: c.id });
   }
-  for (const c of of(gone, "subsection")) await call(what, "delete_subsection", { subsectionId: c.id });
+  for (const c of of(gone, "subsection")) {
+    if (!goneIds.has(c[other].pageId)) await call(what, "delete_subsection", { subsectionId: c.id });
+  }
   for (const c of of(gone, "page")) await call(what, "delete_page", { pageId: c.id });
 }

@@ -27,8 +27,8 @@ export const onChange = (listener) => listeners.add(listener);
 export const changed = (what = "course", pageIds = undefined, changes = undefined) =>
   listeners.forEach((listener) => listener(what, pageIds, changes));
 
-const kPlaceKeys = ["pageId", "subsectionId", "parentId", "slot", "position"];
-// Whether `changes` only changed what blocks hold, not where they are.
+const kPlaceKeys = ["pageId", "subsectionId", "parentId", "slot", "position", "componentKey"];
+// Whether `changes` only changed what blocks hold, not where they are or what they are.
 export const contentOnly = (changes) => Boolean(changes) && changes.every((c) => c.kind === "block" && c.before && c.after &&
   kPlaceKeys.every((k) => (c.before[k] ?? null) === (c.after[k] ?? null)));
 
@@ -119,14 +119,13 @@ function putPage(page) {
 function dropPage(id) {
   store.pages = store.pages.filter((p) => p.id !== id);
   store.subsections.delete(id);
-  for (const block of store.blocks.get(id) ?? []) dropBlock(block.id);
+  for (const block of [...(store.blocks.get(id) ?? [])]) dropBlock(block.id);
   store.blocks.delete(id);
 }
 
 function putSubsection(subsection) {
   dropSubsection(subsection.id);
-  const list = store.subsections.get(subsection.pageId) ?? [];
-  list.push(subsection);
+  const list = [...(store.subsections.get(subsection.pageId) ?? []), subsection];
   store.subsections.set(subsection.pageId, list.sort(byPosition));
 }
 
