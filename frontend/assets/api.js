@@ -42,8 +42,8 @@ export function wellFormed(value) {
 
 // What the author can do about a failure, for the errors whose cause is plain to see.
 const kHints = [
-  [/FOREIGN KEY constraint failed/, "It refers to something that no longer exists. Reopen the project and try again."],
-  [/database is locked|busy/i, "The project is busy. Wait a moment and try again."],
+  [/FOREIGN KEY constraint failed/, "It refers to something that no longer exists. Reopen the course and try again."],
+  [/database is locked|busy/i, "The course is busy. Wait a moment and try again."],
   [/os error 2\b|No such file/, "The file is not there any more. Check where it was and try again."],
   [/os error 13\b|Permission denied/, "The program may not write there. Choose another folder."],
   [/os error 28\b|No space/, "The disk is full. Free some space and try again."],

@@ -16,7 +16,7 @@ export async function showMedia() {
   const status = document.getElementById("media-status");
   try {
     library = await call("list the media", "list_media", {});
-    if (store.project) store.projectMedia = await call("read the project's media", "list_project_media", { projectId: store.project.id });
+    if (store.project) store.projectMedia = await call("read the course's media", "list_project_media", { projectId: store.project.id });
   } catch {
     listed = false;
     status.textContent = "The library could not be listed.";
@@ -114,9 +114,9 @@ function mediaItem(item, linked, used) {
       h("div", { class: "inline" },
         store.project
           ? linked
-            ? button("Take out of this course", run("take it out of the project", "remove_project_media",
+            ? button("Take out of this course", run("take it out of the course", "remove_project_media",
               () => ({ projectId: store.project.id, mediaId: item.id })))
-            : button("Add to this course", run("add it to the project", "add_project_media",
+            : button("Add to this course", run("add it to the course", "add_project_media",
               () => ({ projectId: store.project.id, mediaId: item.id })), { dataset: { action: "link-media" } })
           : null,
         button("Delete", act(async () => {

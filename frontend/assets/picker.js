@@ -38,14 +38,14 @@ export async function importFiles(files, onProgress = () => {}, onStart = () => 
     try {
       const item = await uploadFile(file, (sent, total) => onProgress(file, sent, total));
       imported.push(item);
-      if (store.project) await call(`add ${file.name} to the project`, "add_project_media", { projectId: store.project.id, mediaId: item.id });
+      if (store.project) await call(`add ${file.name} to the course`, "add_project_media", { projectId: store.project.id, mediaId: item.id });
     } catch (error) {
       failed.push(file.name);
       notify(`Could not import ${file.name}: ${error?.message ?? error}`, "error");
     }
   }
   if (imported.length > 0) notify(`Imported ${plural(imported.length, "file")}: ${imported.map((i) => i.filename).join(", ")}.`);
-  if (store.project) store.projectMedia = await call("read the project's media", "list_project_media", { projectId: store.project.id });
+  if (store.project) store.projectMedia = await call("read the course's media", "list_project_media", { projectId: store.project.id });
   return imported;
 }
 
@@ -75,8 +75,8 @@ export function choosePicture() {
   return new Promise((resolve) => {
     resolveChoice = async (item) => {
       if (item && store.project && !store.projectMedia.some((m) => m.id === item.id)) {
-        await call("add the picture to the project", "add_project_media", { projectId: store.project.id, mediaId: item.id }).catch(() => {});
-        store.projectMedia = await call("read the project's media", "list_project_media", { projectId: store.project.id }).catch(() => store.projectMedia);
+        await call("add the picture to the course", "add_project_media", { projectId: store.project.id, mediaId: item.id }).catch(() => {});
+        store.projectMedia = await call("read the course's media", "list_project_media", { projectId: store.project.id }).catch(() => store.projectMedia);
       }
       resolve(item);
     };

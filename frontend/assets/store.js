@@ -176,7 +176,7 @@ export async function loadCourse() {
     call("read the page", "list_subsections", { pageId: page.id }),
     call("read the page", "list_blocks", { pageId: page.id }),
   ])));
-  const media = await call("read the project's media", "list_project_media", { projectId });
+  const media = await call("read the course's media", "list_project_media", { projectId });
   clearRecords();
   store.pages = pages;
   pages.forEach((page, i) => {
@@ -196,7 +196,7 @@ const projectListeners = new Set();
 export const onProjectChange = (listener) => projectListeners.add(listener);
 
 export async function openProject(projectId) {
-  const project = await call("open the project", "open_project", { projectId });
+  const project = await call("open the course", "open_project", { projectId });
   projectListeners.forEach((listener) => listener());
   Object.assign(store, { project, pageId: null, blockId: null, findings: null });
   await loadCourse();
@@ -252,7 +252,7 @@ export function touchProject() {
     const project = store.project;
     await call("note the change time", "update_project", { project }).catch(() => {});
     if (store.project?.id === project.id) {
-      store.project = await call("reread the project", "open_project", { projectId: project.id }).catch(() => store.project);
+      store.project = await call("reread the course", "open_project", { projectId: project.id }).catch(() => store.project);
       changed("projects");
     }
   }, 1500);
