@@ -84,7 +84,7 @@ async function restoreSnapshot(snapshot) {
   let records;
   try {
     ({ records } = parseProjectFile(text));
-    if (records.project.id !== store.project.id) throw new Error("This snapshot belongs to another project.");
+    if (records.project.id !== store.project.id) throw new Error("This snapshot belongs to another course.");
   } catch (error) {
     notify(`Could not restore the snapshot: ${error.message}`, "error");
     return;

@@ -74,6 +74,47 @@
     await sleep(300);
     report.cardsAfterEnter = $$("#page-view .card").length;
     await shot("check-workspace-small.png");
+
+    // A tab added just now takes a block at once.
+    const saved = () => until("the saved edits", () => !["Editing…", "Saving…"].includes($("[data-save-state]").textContent));
+    await click($("#page-view .area [data-action=add-block]"));
+    await click(await until("the palette", () => $('#page-view .palette:not([hidden]) [data-component="lm-tabs"]')));
+    await until("the tabs' form", () => $("#inspector .pane-title")?.textContent.endsWith("Tabs") && $("#inspector [data-action=add-tabs]"));
+    await click($("#inspector [data-action=add-tabs]"));
+    await until("the second tab", () => $$("#inspector fieldset.item").length === 2);
+    const into = () => $$("#inspector .add-inside select")[0];
+    report.intoOptions = [...into().options].map((o) => o.textContent);
+    await click($$("#inspector .add-inside label")[0]);
+    await key("Down");
+    await until("the second tab chosen", () => into().value === "tab-2");
+    await click($("#inspector [data-action=add-inside]"));
+    await until("the block in the second tab", () => $$("#page-view .slot-area").some((a) => a.querySelector(".slot-name").textContent === "Tab 2" && a.querySelector(".card")));
+    await saved();
+    const stored = await invoke("list_blocks", { pageId });
+    report.insideSlot = stored.find((b) => b.parentId)?.slot;
+
+    // Ctrl+Z in a field just typed in takes the typing back.
+    await click([...$$("#page-view .area > .cards > .card")].find((c) => c.textContent.includes("Fine as it is")).querySelector(".card-head"));
+    await until("the callout's form", () => $("#inspector .pane-title")?.textContent.endsWith("Callout"));
+    const text = [...$$("#inspector label")].find((l) => l.textContent.startsWith("Text"));
+    const area = document.getElementById(text.htmlFor);
+    await click(area);
+    await key("ctrl+End");
+    await type(" now");
+    await until("the words typed", () => area.value.endsWith(" now"), 10);
+    await key("ctrl+z");
+    report.afterCtrlZ = await until("the typing taken back", () => !area.isConnected || !area.value.endsWith(" now") ? (area.isConnected ? area.value : "gone") : null, 10);
+    await saved();
+    report.storedAfterCtrlZ = (await invoke("list_blocks", { pageId })).find((b) => b.props.type === "tip")?.props.body;
+
+    // A new subsection asks for its name.
+    await click($("[data-action=add-subsection]"));
+    const nameBox = await until("the name box", () => $(".outline [data-action=rename-form] input"));
+    report.suggestedName = nameBox.value;
+    await key("ctrl+a");
+    await type("Key points");
+    await key("Return");
+    report.subsectionShown = await until("the new subsection", () => $(".outline .subsection-title")?.textContent);
   } catch (error) {
     report.driverFailed = `${error} ${error.stack}`;
   }

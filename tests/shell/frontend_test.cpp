@@ -278,6 +278,14 @@ TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
   EXPECT_EQ(report["deleteFocus"], "Cancel");
   EXPECT_EQ(report["deleteBlockFocus"], "Cancel");
   EXPECT_EQ(report["cardsAfterEnter"], 4);
+  // A tab added just now is offered at once, and a block goes into it.
+  EXPECT_EQ(report["intoOptions"], json::array({"Tab 1", "Tab 2"}));
+  EXPECT_EQ(report["insideSlot"], "tab-2");
+  // Ctrl+Z in a field just typed in took the typing back, and that is what is stored.
+  EXPECT_EQ(report["afterCtrlZ"], "Fine as it is");
+  EXPECT_EQ(report["storedAfterCtrlZ"], "Fine as it is");
+  EXPECT_EQ(report["suggestedName"], "Subsection 1");
+  EXPECT_EQ(report["subsectionShown"], "Key points");
 
   EXPECT_EQ(report["status"], "1 block of 4 needs attention. 2 blocks are not filled in yet.");
   EXPECT_EQ(report["sections"], json::array({"Problems found", "Not filled in yet"}));
