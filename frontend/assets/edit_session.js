@@ -177,7 +177,7 @@ async function save() {
     // The stored record is now the draft's: the form need not be drawn again for it.
     if (session.draft?.id === record.id) session.base = record;
     return [{ kind: "block", id: record.id, before, after: record }, ...slotMoves];
-  });
+  }, `edit:${record.id}`);
   try {
     await session.saving;
     if (!session.dirty && !session.offered) forgetKept(record.id);

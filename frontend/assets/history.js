@@ -8,6 +8,8 @@ import { writeChanges } from "./record_writes.js";
 
 // About this many characters of records, over all steps; the oldest steps go first.
 const kHistoryBudget = 32 * 1024 * 1024;
+// Autosaves of one block this close together are one step of typing.
+const kMergeWithin = 4000;
 
 const recordSize = (record) => (record ? JSON.stringify(record).length : 0);
 
@@ -21,10 +23,29 @@ export const history = {
     this.size = 0;
     changed("history");
   },
-  record(label, changes) {
+  // `merge`: a key for steps that make one for the author (the autosaves of one burst of
+  // typing in one block): a step with the same key as the last one, soon after it and with
+  // nothing undone between, joins it, keeping each record's first "before".
+  record(label, changes, merge = null) {
     if (changes.length === 0) return;
+    const last = this.done.at(-1);
+    const now = Date.now();
+    if (merge && last?.merge === merge && now - last.at < kMergeWithin && this.undone.length === 0) {
+      const byId = new Map(last.changes.map((c) => [`${c.kind}:${c.id}`, c]));
+      for (const c of changes) {
+        const key = `${c.kind}:${c.id}`;
+        byId.set(key, { ...c, before: byId.has(key) ? byId.get(key).before : c.before });
+      }
+      this.size -= last.size;
+      last.changes = [...byId.values()];
+      last.size = last.changes.reduce((sum, c) => sum + recordSize(c.before) + recordSize(c.after), 0);
+      last.at = now;
+      this.size += last.size;
+      changed("history");
+      return;
+    }
     const size = changes.reduce((sum, c) => sum + recordSize(c.before) + recordSize(c.after), 0);
-    this.done.push({ label, changes, size });
+    this.done.push({ label, changes, size, merge, at: now });
     this.size += size;
     for (const step of this.undone) this.size -= step.size;
     this.undone = [];
@@ -47,9 +68,9 @@ function oneAtATime(work) {
 // Runs `action`, which calls commands and answers the changes it made (see above), puts
 // them into the model and records them as one step. On a failure part of the change may
 // have been stored, so the course is read again.
-export const change = (label, action) => oneAtATime(() => changeNow(label, action));
+export const change = (label, action, merge = null) => oneAtATime(() => changeNow(label, action, merge));
 
-async function changeNow(label, action) {
+async function changeNow(label, action, merge) {
   let changes;
   try {
     changes = await action();
@@ -58,7 +79,7 @@ async function changeNow(label, action) {
     throw error;
   }
   applyChanges(changes, "after");
-  history.record(label, changes);
+  history.record(label, changes, merge);
   touchProject();
   changed("course", pagesOf(changes), changes);
   return changes;

@@ -82,7 +82,7 @@ TEST(WebProcess, AProcessThatKeepsEndingIsNotStartedAgainAndAgain) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended: it crashed"), 4u) << ::testing::PrintToString(run.lines);
   EXPECT_EQ(count_logged(run, fmt::format("[shell] [info] loading {} again", kReloaded)), 3u);
-  EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended more than 3 times within 10 s; the page is not loaded again"), 1u);
+  EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended more than 3 times within 60 s; the page is not loaded again"), 1u);
   EXPECT_EQ(count_logged(run, "the page did not answer within 5000 ms whether it saved; the window closes anyway"), 0u)
       << ::testing::PrintToString(run.lines);
 }

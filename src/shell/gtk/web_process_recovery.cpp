@@ -10,8 +10,10 @@ namespace lumora::shell {
 
 namespace {
 
+// A page that keeps ending does so within seconds of each load; a minute still counts it
+// on a machine so busy that each load takes several seconds.
 constexpr int kMaxReloads = 3;
-constexpr auto kReloadWindow = std::chrono::seconds(10);
+constexpr auto kReloadWindow = std::chrono::seconds(60);
 
 struct Recovery {
   WebKitWebView* view;
