@@ -94,5 +94,7 @@ export function notify(text, kind = "note") {
   close.addEventListener("click", () => line.remove());
   line.append(words, " ", close);
   messages.append(line);
+  // At most three at a time, so they never cover the window's controls for long.
+  while (messages.children.length > 3) messages.firstElementChild.remove();
   if (!stays) setTimeout(() => line.remove(), 6000);
 }

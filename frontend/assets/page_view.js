@@ -114,7 +114,13 @@ function addControl(place, where) {
     }), { dataset: { component: c.key, focus: `${key}-${c.key}` } })));
   const toggle = button(`+ Add block to ${where}`, () => (menu.hidden ? open() : close()),
     { class: "add-toggle", "aria-expanded": String(openPalette === key), dataset: { action: "add-block", focus: key } });
-  function open() { openPalette = key; menu.hidden = false; toggle.setAttribute("aria-expanded", "true"); menu.querySelector("button").focus(); }
+  function open() {
+    openPalette = key;
+    menu.hidden = false;
+    toggle.setAttribute("aria-expanded", "true");
+    menu.scrollIntoView({ block: "nearest" });
+    menu.querySelector("button").focus();
+  }
   function close() { openPalette = null; menu.hidden = true; toggle.setAttribute("aria-expanded", "false"); }
   menu.addEventListener("keydown", (event) => {
     if (event.key === "Escape") { event.preventDefault(); event.stopPropagation(); close(); toggle.focus(); }
@@ -155,6 +161,7 @@ export function renderPageView(pageIds = undefined) {
     }
     if (drawnPage?.id !== page.id || !root.querySelector(":scope > .subsection-areas")) {
       root.replaceChildren(h("h2", { class: "pane-title", id: "page-title" }),
+        h("p", { class: "hint" }, "Click a card to edit it. Drag it, or press Alt+↑ or Alt+↓ on it, to move it."),
         area({ pageId: page.id }, "the page", { "aria-label": "Page body" }, "No blocks here yet. Add one below."),
         h("div", { class: "subsection-areas" }));
     }

@@ -57,6 +57,9 @@ export function setUpProjects() {
     const project = await call("create the course", "create_project", { name });
     input.value = "";
     await openProject(project.id);
+    // A new course has no pages: its first step is naming one.
+    document.getElementById("new-page-title")?.focus();
   }));
-  showProjects();
+  // At start the focus is where the author begins: the new course's name.
+  showProjects().then(() => { if (document.activeElement === document.body) document.getElementById("new-project-name")?.focus(); });
 }
