@@ -75,6 +75,9 @@ export function fill(node, ...children) {
   return node;
 }
 
+// Whether what a node was drawn from (`drawn`) is, key for key, what it would be drawn from now.
+export const sameInputs = (drawn, now) => Boolean(drawn) && Object.keys(now).every((k) => drawn[k] === now[k]);
+
 // Makes `parent`'s element children the nodes of `items`, in order. `render(item, previous)`
 // answers the item's node, handing back `previous` (the node drawn for the same key last
 // time, or null) when it can stay; nodes of keys no longer listed, and unkeyed ones, go.

@@ -12,6 +12,7 @@ const kHistoryBudget = 32 * 1024 * 1024;
 const kMergeWithin = 4000;
 
 const recordSize = (record) => (record ? JSON.stringify(record).length : 0);
+const sizeOf = (changes) => changes.reduce((sum, c) => sum + recordSize(c.before) + recordSize(c.after), 0);
 
 export const history = {
   done: [],
@@ -38,13 +39,13 @@ export const history = {
       }
       this.size -= last.size;
       last.changes = [...byId.values()];
-      last.size = last.changes.reduce((sum, c) => sum + recordSize(c.before) + recordSize(c.after), 0);
+      last.size = sizeOf(last.changes);
       last.at = now;
       this.size += last.size;
       changed("history");
       return;
     }
-    const size = changes.reduce((sum, c) => sum + recordSize(c.before) + recordSize(c.after), 0);
+    const size = sizeOf(changes);
     this.done.push({ label, changes, size, merge, at: now });
     this.size += size;
     for (const step of this.undone) this.size -= step.size;

@@ -19,11 +19,7 @@ export function canHold(blockId, target) {
   return target.parentId !== blockId && !descendants(blockId).some((b) => b.id === target.parentId);
 }
 
-export async function writeBlock(block) {
-  const record = { ...block };
-  if (record.ref === undefined || record.ref === null) delete record.ref;
-  await call("save the block", "update_block", { block: record });
-}
+const writeBlock = (block) => call("save the block", "update_block", { block });
 
 // Puts the block at `index` of the sibling set `target` (the end when index is past it).
 export async function moveBlock(blockId, target, index = Infinity) {

@@ -3,7 +3,7 @@
 
 import { act, notify } from "./api.js";
 import { componentIcon, componentName, slotLabel } from "./components.js";
-import { button, confirmAction, h, keepFocus, keyedChildren, renameInline } from "./dom.js";
+import { button, confirmAction, h, keepFocus, keyedChildren, renameInline, sameInputs } from "./dom.js";
 import { leaveBlock, selectBlock } from "./inspector.js";
 import { addPage, addSubsection, deletePage, deleteSubsection, movePage, moveSubsection, renamePage, renameSubsection } from "./moves.js";
 import { changed, childBlocks, findBlock, siblings, store } from "./store.js";
@@ -104,7 +104,6 @@ function subsectionItem(page, subsection, index, count) {
 // What a page's entry shows: when none of it changed, the entry stays as drawn.
 const pageInputs = (page, index) => ({ page, index, count: store.pages.length, selected: store.pageId === page.id,
   subsections: store.subsections.get(page.id), media: store.projectMedia });
-const sameInputs = (a, b) => a && Object.keys(b).every((k) => a[k] === b[k]);
 
 // Draws the outline again; `pageIds` (when given) are the pages whose records changed, the
 // entries of the others stay.

@@ -7,7 +7,7 @@
 
 import { act } from "./api.js";
 import { componentIcon, componentName, components, isContainer, slotsOf } from "./components.js";
-import { button, h, keepFocus, keyedChildren } from "./dom.js";
+import { button, h, keepFocus, keyedChildren, sameInputs } from "./dom.js";
 import { plural } from "./format.js";
 import { issuesOf, selectBlock, leaveBlock } from "./inspector.js";
 import { addBlock, nudgeBlock } from "./moves.js";
@@ -27,7 +27,6 @@ function badge(block) {
 
 // What a card shows besides its children: when none of it changed, the card stays.
 const cardInputs = (block) => ({ props: block.props, componentKey: block.componentKey, findings: store.findings, media: store.projectMedia });
-const sameInputs = (a, b) => a && Object.keys(b).every((k) => a[k] === b[k]);
 
 function markSelected(node, block) {
   const selected = store.blockId === block.id;

@@ -47,12 +47,6 @@ async function restore(what, pages, subsections, blocks) {
   await call(what, "delete_project", { projectId: project.id });
 }
 
-const withoutRef = (record) => {
-  if (record.ref !== undefined && record.ref !== null) return record;
-  const { ref, ...rest } = record;
-  return rest;
-};
-
 function onlyPositionDiffers(a, b) {
   for (const key of new Set([...Object.keys(a), ...Object.keys(b)])) {
     if (key === "position" || a[key] === b[key]) continue;
@@ -81,9 +75,9 @@ async function reorder(what, command, parentKey, parentId, listKey, records) {
 }
 
 const kUpdate = {
-  block: (what, block) => call(what, "update_block", { block: withoutRef(block) }),
-  page: (what, page) => call(what, "update_page", { page: withoutRef(page) }),
-  subsection: (what, subsection) => call(what, "update_subsection", { subsection: withoutRef(subsection) }),
+  block: (what, block) => call(what, "update_block", { block }),
+  page: (what, page) => call(what, "update_page", { page }),
+  subsection: (what, subsection) => call(what, "update_subsection", { subsection }),
 };
 
 const groupBy = (records, keyOf) => {

@@ -5,15 +5,8 @@
 (async function () {
   if (window.__lumoraDriven) return;
   window.__lumoraDriven = true;
-  const { post, faults, $, $$, sleep, click, type, key, shot } = window.__lumoraDrive; // drive_prelude.js
+  const { post, faults, $, $$, sleep, click, type, key, shot, until } = window.__lumoraDrive; // drive_prelude.js
   const report = {};
-  const until = async (what, probe, seconds = 30) => {
-    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(40)) {
-      const value = probe();
-      if (value) return value;
-    }
-    throw new Error(`timed out waiting for ${what}`);
-  };
   const invoke = (command, args) => window.__LUMORA__.core.invoke(command, args);
   const block = (pageId, componentKey, props) => invoke("create_block", { block: {
     pageId, subsectionId: null, parentId: null, slot: null, componentKey, position: 0, props, progression: {}, animation: {}, xapiOverride: null } });
