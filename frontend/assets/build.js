@@ -91,12 +91,18 @@ function showOutcome(...nodes) {
 }
 
 // Only files saved where the author chose can be shown in the file manager: the back end
-// reveals just the files this session saved, not packages in the exports folder.
-function showWritten(path, revealable) {
+// reveals just the files this session saved, not packages in the exports folder. For those
+// the way there is a copy saved where the author chooses, which can then be shown.
+function showWritten(path, revealable, kind) {
+  const saveCopy = () => {
+    document.getElementById("package-format").value = kind;
+    return build("save");
+  };
   showOutcome(h("p", { class: "ok", role: "status" }, "✓ The package is ready: ", h("code", { id: "build-output" }, path)),
     revealable
       ? button("Show in folder", act(() => call("show the file", "reveal_in_folder", { path })), { dataset: { action: "reveal" } })
-      : h("p", { class: "hint" }, "It is in the exports folder. Use “Build and save as…” to save a copy where you choose."));
+      : h("p", { class: "inline" }, h("span", { class: "hint" }, "It is in the exports folder."),
+        button("Save a copy where you choose…", act(saveCopy), { dataset: { action: "save-copy" } })));
 }
 
 async function withProgress(label, work) {
@@ -167,7 +173,7 @@ async function build(kind) {
       return;
     }
     const written = await withProgress(kBuilds[kind].label, () => kBuilds[kind].run(options));
-    if (written) showWritten(...written);
+    if (written) showWritten(...written, kind);
     else showOutcome(h("p", { role: "status" }, "Saving the package was cancelled."));
   } catch (error) {
     const text = error instanceof Failure ? error.message : errorText(error);

@@ -113,12 +113,15 @@ function listField(field, target, edited, context) {
     if (!item || typeof item !== "object" || Array.isArray(item)) {
       return h("fieldset", { class: "item" }, legend, foreign({ label: "Content" }, item), itemActions(field, i, list.length, move, remove));
     }
-    return h("fieldset", { class: "item" }, legend, renderFields(field.fields, item, edited, context),
+    const box = h("fieldset", { class: "item" }, legend, renderFields(field.fields, item, edited, context),
       itemActions(field, i, list.length, move, remove));
+    // A new item is filled in next: its first field takes the focus (a moved one keeps it on its legend).
+    box.querySelector(".field input:not([data-focus]), .field textarea:not([data-focus])")?.setAttribute("data-focus", `${field.key}-${i}-first`);
+    return box;
   });
   const add = button(`Add ${field.item.toLowerCase()}`, () => {
     list.push(Object.fromEntries(field.fields.map((f) => [f.key, ""])));
-    rebuild(`${field.key}-${list.length - 1}`);
+    rebuild(`${field.key}-${list.length - 1}-first`);
   }, { dataset: { action: `add-${field.key}`, focus: `${field.key}-add` } });
   return h("fieldset", { class: "list" }, h("legend", {}, field.label, requiredMark(field)),
     list.length === 0 ? h("p", { class: "hint" }, `No ${field.label.toLowerCase()} yet.`) : null, items, add);

@@ -15,6 +15,12 @@
   try {
     await window.__lumoraDrive.size(1024, 680);  // the window's minimum size
     await until("the project list", () => $("#projects-status").textContent !== "Loading courses…");
+    // Tab goes round the window, from the last control to the first and back, never to nothing.
+    $("#open-archive").focus();
+    await key("Tab");
+    report.tabAfterLast = focused();
+    await key("shift+Tab");
+    report.shiftTabFromFirst = focused();
     await click($("#new-project-name"));
     await type("Checked course");
     await key("Return");
@@ -75,6 +81,8 @@
     await until("the tabs' form", () => $("#inspector .pane-title")?.textContent.endsWith("Tabs") && $("#inspector [data-action=add-tabs]"));
     await click($("#inspector [data-action=add-tabs]"));
     await until("the second tab", () => $$("#inspector fieldset.item").length === 2);
+    // The new tab is filled in next: its name takes the focus.
+    report.focusAfterAdd = `${document.activeElement?.closest("fieldset.item")?.querySelector("legend").textContent} ${document.activeElement?.closest(".field")?.querySelector("label").textContent}`;
     const into = () => $$("#inspector .add-inside select")[0];
     report.intoOptions = [...into().options].map((o) => o.textContent);
     await click($$("#inspector .add-inside label")[0]);

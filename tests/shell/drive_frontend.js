@@ -266,6 +266,14 @@
   await click($("#findings-dialog [data-action=build-anyway]"));
   report.scormOutput = await until("the SCORM archive", () => $("#build-output")?.textContent !== report.h5pOutput && $("#build-output")?.textContent);
   await shot("build.png");
+  // The exports folder cannot be opened from the window; a copy saved where the author
+  // chooses can, and the outcome offers to save one.
+  post("dialog:copy.zip");
+  await click($("[data-action=save-copy]"));
+  await until("the warning for the copy", () => $("#findings-dialog").open);
+  await click($("#findings-dialog [data-action=build-anyway]"));
+  report.copySaved = await until("the saved copy", () => $("[data-action=reveal]") && $("#build-output")?.textContent);
+  report.formatOfCopy = $("#package-format").value;
 
   // A build the service refuses: only this attempt's outcome is shown.
   await click($("#build-h5p"));

@@ -6,7 +6,8 @@
 // Messages the script posts with window.webkit.messageHandlers.lumoraProbe.postMessage:
 //   "dialog:<name>"  the next native file dialog is answered with <folder>/<name>: a save
 //                    dialog is given that folder and name, an open dialog that file; then
-//                    its accept button is pressed, as the author would;
+//                    its accept button is pressed, as the author would; the folder the
+//                    dialog opened on is printed first ("chooser opened in: <folder>");
 //   "shot:<name>"    the window as it is now is saved as a PNG image, <folder>/<name>;
 //   "do:<n>:<json>"  the JSON array of input actions (probe_input.h) is played as real X
 //                    input, then window.__lumoraDrive.acted(<n>, <error or "">) is called;
@@ -66,6 +67,7 @@ Widget* visible_toplevel(GType type, bool want_dialog) {
 // The answers waiting for a dialog, all on the main thread (messages and timers both run there).
 std::deque<std::filesystem::path> pending_answers;
 GtkFileChooser* prepared = nullptr;
+int ticks_without_folder = 0;
 
 // Fills the dialog in, then presses accept once the chooser shows the answer; the chooser
 // loads its folder asynchronously, so this is retried on every tick until it does.
@@ -77,6 +79,13 @@ gboolean answer_dialogs(gpointer) {
   const std::filesystem::path& answer = pending_answers.front();
   const bool saving = gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE;
   if (prepared != chooser) {
+    // The chooser loads its starting folder asynchronously and names none while it shows
+    // "Recent": a second is time enough to tell the two apart.
+    gchar* opened_in = gtk_file_chooser_get_current_folder(chooser);
+    if (opened_in == nullptr && ++ticks_without_folder < 20) return G_SOURCE_CONTINUE;
+    print_line(std::string("chooser opened in: ") + (opened_in != nullptr ? opened_in : "(no folder)"));
+    g_free(opened_in);
+    ticks_without_folder = 0;
     prepared = chooser;
     if (saving) {
       gtk_file_chooser_set_current_folder(chooser, answer.parent_path().c_str());

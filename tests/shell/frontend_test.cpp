@@ -82,11 +82,17 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   std::filesystem::create_directories(output / "course");
   const auto folder = output / "course";
   write_picture(folder / "dot.png");
+  // The author's Pictures folder, where the picture chooser must open.
+  const auto pictures = home.path() / "My pictures";
+  std::filesystem::create_directories(pictures);
+  std::filesystem::create_directories(home.path() / "config");
+  std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/My pictures\"\n";
   ASSERT_TRUE(std::filesystem::exists(LUMORA_AXE_SCRIPT)) << "axe-core is missing: run scripts/install-deps.sh";
 
   FakeCompiler compiler(FakeCompiler::Limits{.max_connections = 8, .lifetime = std::chrono::seconds(170)});
   compiler.queue(FakeAnswer::package("PK h5p package"));
   compiler.queue(FakeAnswer::package("PK scorm package"));
+  compiler.queue(FakeAnswer::package("PK scorm copy"));
   compiler.queue(FakeAnswer::error(500, "Internal Server Error", "the service broke"));
 
   const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_AXE_SCRIPT,
@@ -101,6 +107,9 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   const json report = json::parse(*report_line);
   ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
   EXPECT_EQ(report["steps"].size(), 10u) << report.dump(2);
+  const auto chooser = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("chooser opened in: "); });
+  ASSERT_NE(chooser, run.lines.end());
+  EXPECT_EQ(*chooser, "chooser opened in: " + pictures.string());
 
   // What the page showed. Author text stays text: the tags in the name are not markup.
   EXPECT_EQ(report["systemShown"], "linux");
@@ -190,7 +199,7 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
 
   // The builds reached the service with the author's options, and their packages were written.
   const auto requests = compiler.requests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 4u);
   const json h5p = json::parse(requests[0].body);
   const json scorm = json::parse(requests[1].body);
   EXPECT_EQ(requests[0].path, "/v1/compile");
@@ -202,6 +211,11 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   EXPECT_EQ(scorm["commit_on_complete"], true);
   EXPECT_EQ(file_text(report["h5pOutput"].get<std::string>()), "PK h5p package");
   EXPECT_EQ(file_text(report["scormOutput"].get<std::string>()), "PK scorm package");
+  // The copy was built as SCORM again and saved where the dialog was answered.
+  EXPECT_EQ(json::parse(requests[2].body)["format"], "scorm");
+  EXPECT_EQ(report["formatOfCopy"], "scorm");
+  EXPECT_EQ(report["copySaved"], (folder / "copy.zip").string());
+  EXPECT_EQ(file_text(folder / "copy.zip"), "PK scorm copy");
 
   for (const char* screen : {"start.png", "workspace.png", "inspector-accordion.png", "inspector-question.png",
                              "inspector-image.png", "picker.png", "build-warning.png", "build.png", "small-workspace.png"}) {
@@ -275,6 +289,9 @@ TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
   const json report = json::parse(*report_line);
   ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
 
+  EXPECT_EQ(report["tabAfterLast"], "About");
+  EXPECT_EQ(report["shiftTabFromFirst"], "Open archive…");
+  EXPECT_EQ(report["focusAfterAdd"], "Tab 2 Tab name *");
   EXPECT_EQ(report["deleteFocus"], "Cancel");
   EXPECT_EQ(report["deleteBlockFocus"], "Cancel");
   EXPECT_EQ(report["cardsAfterEnter"], 4);

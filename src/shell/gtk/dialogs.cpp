@@ -91,6 +91,12 @@ void show_file_chooser(GtkWindow* parent, ChooserSpec spec, std::function<void(s
     for (const auto& extension : filter.extensions) gtk_file_filter_add_pattern(gtk_filter, case_blind_pattern(extension).c_str());
     gtk_file_chooser_add_filter(chooser, gtk_filter);  // the chooser takes the floating reference
   }
+  for (const auto& filter : spec.media_type_filters) {
+    GtkFileFilter* gtk_filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+    for (const auto& type : filter.types) gtk_file_filter_add_mime_type(gtk_filter, type.c_str());
+    gtk_file_chooser_add_filter(chooser, gtk_filter);
+  }
   if (spec.request.start_dir) gtk_file_chooser_set_current_folder(chooser, spec.request.start_dir->c_str());
   if (saving && spec.request.default_name) gtk_file_chooser_set_current_name(chooser, spec.request.default_name->c_str());
 

@@ -17,11 +17,18 @@ namespace lumora::shell {
 
 enum class ChooserKind { open_file, save_file, choose_folder };
 
+// A filter by media type ("image/*", "video/mp4"), the form a web page's file input asks in.
+struct MediaTypeFilter {
+  std::string name;
+  std::vector<std::string> types;
+};
+
 struct ChooserSpec {
   ChooserKind kind = ChooserKind::open_file;
   std::string title;
   FileDialogRequest request;  // filters, default name (save), starting folder
   bool multiple = false;      // open only
+  std::vector<MediaTypeFilter> media_type_filters;  // after the request's own filters
 };
 
 // Empty on cancel.

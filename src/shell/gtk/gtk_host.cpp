@@ -15,7 +15,7 @@ namespace {
 // The dialog carries the program's name (the desktop would show the executable's), and a
 // request that names no folder opens in the Documents folder, not the working folder.
 ChooserSpec chooser_for(ChooserKind kind, const FileDialogRequest& request) {
-  ChooserSpec spec{kind, kind == ChooserKind::save_file ? "Save – Lumora Studio" : "Open – Lumora Studio", request, false};
+  ChooserSpec spec{kind, kind == ChooserKind::save_file ? "Save – Lumora Studio" : "Open – Lumora Studio", request, false, {}};
   if (!spec.request.start_dir) {
     std::error_code error;
     if (auto documents = resolve_documents_dir(); documents && std::filesystem::is_directory(*documents, error))

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "shell/gtk/file_input_chooser.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/web_process_recovery.h"
 #include "shell/gtk/window_close.h"
@@ -105,6 +106,7 @@ Result<MainWindow> create_main_window(const ShellContext& context, WebKitWebCont
   draw_without_gpu(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  choose_files_for_inputs(view);
 
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   if (window == nullptr) return fail("the window could not be created");
