@@ -42,7 +42,8 @@ const previews = {
   "lm-rating": (p) => {
     const max = Math.max(0, Math.min(20, Math.round(num(p.maxScore))));
     const score = Math.max(0, Math.min(max, Math.round(num(p.score))));
-    return h("p", { class: "pv-rating", "aria-label": `${num(p.score)} of ${num(p.maxScore)} stars` }, "★".repeat(score), "☆".repeat(max - score));
+    if (max === 0) return empty("No stars set yet");
+    return h("p", { class: "pv-rating", role: "img", "aria-label": `${score} of ${max} stars` }, "★".repeat(score), "☆".repeat(max - score));
   },
   "lm-progress": (p) => h("div", { class: "pv-progress" },
     h("progress", { value: Math.max(0, num(p.value)), max: Math.max(1, num(p.max)), "aria-label": "Progress" }),

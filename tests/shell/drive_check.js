@@ -11,6 +11,9 @@
   const block = (pageId, componentKey, props) => invoke("create_block", { block: {
     pageId, subsectionId: null, parentId: null, slot: null, componentKey, position: 0, props, progression: {}, animation: {}, xapiOverride: null } });
   const focused = () => document.activeElement?.textContent ?? "";
+  const audit = async () => (await window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"] } }))
+    .violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  report.audits = {};
 
   try {
     await window.__lumoraDrive.size(1024, 680);  // the window's minimum size
@@ -52,6 +55,7 @@
     await click($("#verify"));
     await until("the check's list", () => $$("#verify-list li").length > 0);
     await shot("check.png");
+    report.audits.check = await audit();
     report.status = $("#verify-status").textContent;
     report.sections = $$("#verify-list h3").map((h) => h.textContent);
     report.problems = $$("#verify-list section:first-child li").map((li) => li.textContent);
@@ -63,6 +67,7 @@
     report.inspectorFindings = $$("#inspector .findings li").map((li) => li.textContent);
     report.focusAfterLink = document.activeElement?.dataset.raw ?? document.activeElement?.dataset.key ?? document.activeElement?.tagName;
     await shot("check-findings.png");
+    report.audits.findings = await audit();
 
     // Deleting a block asks first, with the focus on Cancel; Enter there deletes nothing.
     await click($("#inspector [data-action=delete-block]"));

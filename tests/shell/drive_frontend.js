@@ -251,6 +251,7 @@
   report.warning = $("#findings-dialog .summary").textContent;
   report.warningItems = $$("#findings-dialog li").map((li) => li.textContent);
   await shot("build-warning.png");
+  await audit("build-warning");
   await click($("#findings-dialog [data-action=build-anyway]"));
   report.h5pOutput = await until("the H5P package", () => $("#build-output")?.textContent);
 
@@ -266,6 +267,7 @@
   await click($("#findings-dialog [data-action=build-anyway]"));
   report.scormOutput = await until("the SCORM archive", () => $("#build-output")?.textContent !== report.h5pOutput && $("#build-output")?.textContent);
   await shot("build.png");
+  await audit("build");
   // The exports folder cannot be opened from the window; a copy saved where the author
   // chooses can, and the outcome offers to save one.
   post("dialog:copy.zip");

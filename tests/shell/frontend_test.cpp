@@ -151,7 +151,7 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
   EXPECT_EQ(report["reopenedTitle"], "Onboarding <b>course</b>");
   EXPECT_EQ(report["reopenedCards"], 10);
   EXPECT_EQ(report["unreachable"], json::array()) << report["unreachable"].dump(2);
-  for (const char* screen : {"start", "picker", "workspace", "inspector"}) {
+  for (const char* screen : {"start", "picker", "workspace", "inspector", "build-warning", "build"}) {
     EXPECT_EQ(report["audits"][screen], json::array()) << screen << ": " << report["audits"][screen].dump(2);
   }
   EXPECT_EQ(report["errorsShown"], json::array()) << report.dump(2);
@@ -279,7 +279,7 @@ TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
   const auto folder = output / "check";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js",
+  const ProbeRun run = run_program({LUMORA_FRONTEND_PROBE_PATH, LUMORA_SHELL_TEST_DIR "/drive_prelude.js", LUMORA_AXE_SCRIPT,
                                     LUMORA_SHELL_TEST_DIR "/drive_check.js"},
                                    home.path(), {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", folder.string()}}, false,
                                    std::chrono::seconds(120));
@@ -289,6 +289,10 @@ TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
   const json report = json::parse(*report_line);
   ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
 
+  // At the window's minimum size, with the findings shown.
+  for (const char* screen : {"check", "findings"}) {
+    EXPECT_EQ(report["audits"][screen], json::array()) << screen << ": " << report["audits"][screen].dump(2);
+  }
   EXPECT_EQ(report["tabAfterLast"], "About");
   EXPECT_EQ(report["shiftTabFromFirst"], "Open archive…");
   EXPECT_EQ(report["focusAfterAdd"], "Tab 2 Tab name *");
