@@ -6,8 +6,9 @@
 let drag = null;
 const kThreshold = 6;
 
+// What lies under the pointer, beneath the cover that shows the dragging cursor.
 function zoneAt(x, y) {
-  const hit = document.elementFromPoint(x, y);
+  const hit = document.elementsFromPoint(x, y).find((node) => node !== drag.cover);
   let zone = hit?.closest("[data-drop]");
   while (zone && (!zone.dataset.accepts.split(" ").includes(drag.kind) || drag.source.contains(zone))) {
     zone = zone.parentElement?.closest("[data-drop]");
@@ -49,9 +50,9 @@ function showIndicator(zone, y) {
 
 function end() {
   drag?.ghost?.remove();
+  drag?.cover?.remove();
   drag?.indicator.remove();
   drag?.zone?.classList.remove("drop-target");
-  document.body.classList.remove("dragging");
   drag = null;
 }
 
@@ -69,7 +70,10 @@ export function setUpDragging(onDrop) {
     if (!drag.started) {
       if (Math.hypot(event.clientX - drag.x, event.clientY - drag.y) < kThreshold) return;
       drag.started = true;
-      document.body.classList.add("dragging");
+      // The grabbing cursor comes from a cover over the window: a class on the body would
+      // restyle every element of the page, twice a drag, and on a long page that shows.
+      drag.cover = Object.assign(document.createElement("div"), { className: "drag-cover" });
+      document.body.append(drag.cover);
       drag.ghost = drag.source.cloneNode(true);
       drag.ghost.removeAttribute("id");
       drag.ghost.className += " drag-ghost";

@@ -45,7 +45,25 @@ function blockRow(block) {
 function blockTree(place) {
   const blocks = siblings(place);
   if (blocks.length === 0) return null;
-  return h("ul", { class: "outline-blocks" }, blocks.map(blockRow));
+  const list = h("ul", { class: "outline-blocks" });
+  keyedChildren(list, blocks, (b) => b.id, blockRow);
+  return list;
+}
+
+// The open page's entry as drawn before, when only its blocks changed: the rows are put in
+// order where they are, so a move re-places one row, not the entry's hundreds (each row
+// placed anew is laid out anew). False, with nothing changed, when a list appears or goes.
+function refreshBlockTrees(entry, page) {
+  const details = entry.querySelector(":scope > .page-details");
+  if (!details) return false;
+  const subsections = store.subsections.get(page.id) ?? [];
+  const subsectionEntries = [...details.querySelectorAll(":scope > .outline-subsections > li")];
+  if (subsectionEntries.length !== subsections.length) return false;
+  const trees = [[{ pageId: page.id }, details.querySelector(":scope > ul.outline-blocks")],
+    ...subsections.map((s, i) => [{ pageId: page.id, subsectionId: s.id }, subsectionEntries[i].querySelector(":scope > ul.outline-blocks")])];
+  if (trees.some(([place, list]) => (siblings(place).length > 0) !== Boolean(list))) return false;
+  for (const [place, list] of trees) if (list) keyedChildren(list, siblings(place), (b) => b.id, blockRow);
+  return true;
 }
 
 function pageItem(page, index) {
@@ -126,7 +144,8 @@ export function renderOutline(pageIds = undefined) {
     const index = new Map(store.pages.map((p, i) => [p.id, i]));
     keyedChildren(list, store.pages, (p) => p.id, (page, old) => {
       const inputs = pageInputs(page, index.get(page.id));
-      const stays = old && sameInputs(old.pageInputs, inputs) && !(inputs.selected && (!pageIds || pageIds.has(page.id)));
+      const same = old && sameInputs(old.pageInputs, inputs);
+      const stays = same && (!(inputs.selected && (!pageIds || pageIds.has(page.id))) || refreshBlockTrees(old, page));
       const node = stays ? old : pageItem(page, inputs.index);
       node.pageInputs = inputs;
       return node;
