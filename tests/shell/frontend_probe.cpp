@@ -11,6 +11,8 @@
 //   "shot:<name>"    the window as it is now is saved as a PNG image, <folder>/<name>;
 //   "do:<n>:<json>"  the JSON array of input actions (probe_input.h) is played as real X
 //                    input, then window.__lumoraDrive.acted(<n>, <error or "">) is called;
+//   "messages:ok"    from now on, a message box the program shows is printed ("message
+//                    shown: <text>") and its OK pressed, as the author would;
 //   "copydb:<name>"  the database named by LUMORA_PROBE_DB is copied, as it is now, to
 //                    <folder>/<name> (SQLite's online backup, so it reads one consistent
 //                    state while the program goes on), then "copied:<name>" is printed;
@@ -68,10 +70,22 @@ Widget* visible_toplevel(GType type, bool want_dialog) {
 std::deque<std::filesystem::path> pending_answers;
 GtkFileChooser* prepared = nullptr;
 int ticks_without_folder = 0;
+bool answer_messages = false;
+
+void answer_message_box() {
+  auto* box = visible_toplevel<GtkMessageDialog>(GTK_TYPE_MESSAGE_DIALOG, true);
+  if (box == nullptr) return;
+  gchar* text = nullptr;
+  g_object_get(box, "text", &text, nullptr);
+  print_line(std::string("message shown: ") + (text != nullptr ? text : ""));
+  g_free(text);
+  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+}
 
 // Fills the dialog in, then presses accept once the chooser shows the answer; the chooser
 // loads its folder asynchronously, so this is retried on every tick until it does.
 gboolean answer_dialogs(gpointer) {
+  if (answer_messages) answer_message_box();
   if (pending_answers.empty()) return G_SOURCE_CONTINUE;
   auto* dialog = visible_toplevel<GtkFileChooserDialog>(GTK_TYPE_FILE_CHOOSER_DIALOG, true);
   if (dialog == nullptr) return G_SOURCE_CONTINUE;
@@ -205,6 +219,10 @@ int main(int argc, char** argv) {
   hooks.message_handler = "lumoraProbe";
   hooks.on_message = [](std::string line) {
     if (line.starts_with("dialog:")) return pending_answers.push_back(output_folder() / line.substr(7));
+    if (line == "messages:ok") {
+      answer_messages = true;
+      return;
+    }
     if (line.starts_with("shot:")) return save_screenshot(output_folder() / line.substr(5));
     if (line.starts_with("do:")) return queue_input(line.substr(3));
     if (line.starts_with("copydb:")) {

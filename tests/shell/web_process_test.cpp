@@ -62,8 +62,9 @@ TEST(WebProcess, TheWindowComesBackAfterItsWebProcessIsKilled) {
   EXPECT_EQ(report["faults"], json::array());
 }
 
-// Four ends in quick succession: three reloads, then none; the window still closes at once,
-// there being no page to ask, and the process ends with status 0.
+// Four ends in quick succession: three reloads, then none, and a message that says so; once
+// it is read the window closes at once, there being no page to ask, and the process ends
+// with status 0.
 TEST(WebProcess, AProcessThatKeepsEndingIsNotStartedAgainAndAgain) {
   const XvfbServer x;
   ASSERT_TRUE(x.running()) << x.error();
@@ -74,7 +75,8 @@ TEST(WebProcess, AProcessThatKeepsEndingIsNotStartedAgainAndAgain) {
   const { input, until, $ } = window.__lumoraDrive;
   await until("the start screen", () => $("#projects-status").textContent !== "Loading courses…");
   const kill = { type: "kill-web-process" };
-  await input([kill, kill, kill, kill, { type: "close" }]);
+  window.__lumoraDrive.post("messages:ok");
+  await input([kill, kill, kill, kill]);
 })();
 )";
   const ProbeRun run = run_frontend_probe(x, home, {script.string()});
@@ -83,6 +85,9 @@ TEST(WebProcess, AProcessThatKeepsEndingIsNotStartedAgainAndAgain) {
   EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended: it crashed"), 4u) << ::testing::PrintToString(run.lines);
   EXPECT_EQ(count_logged(run, fmt::format("[shell] [info] loading {} again", kReloaded)), 3u);
   EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended more than 3 times within 60 s; the page is not loaded again"), 1u);
+  EXPECT_EQ(count_logged(run, "message shown: The window's content stopped several times in a row, so it is not started again. "
+                              "Everything that was saved is safe. Lumora Studio closes now; start it again to go on working."), 1u)
+      << ::testing::PrintToString(run.lines);
   EXPECT_EQ(count_logged(run, "the page did not answer within 5000 ms whether it saved; the window closes anyway"), 0u)
       << ::testing::PrintToString(run.lines);
 }

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "shell/gtk/dialogs.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/restart_budget.h"
 #include "util/loggers.h"
@@ -33,12 +34,25 @@ const char* reason_text(WebKitWebProcessTerminationReason reason) {
   return "for an unknown reason";
 }
 
+// Past the reloads the window would stay blank: the author is told why, and that nothing
+// saved is lost, and the window closes once they have read it.
+void tell_the_author(WebKitWebView* view) {
+  auto* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  if (!gtk_widget_is_toplevel(GTK_WIDGET(window))) return;
+  MessageSpec spec{
+      "The window's content stopped several times in a row, so it is not started again. Everything that was "
+      "saved is safe. Lumora Studio closes now; start it again to go on working.",
+      "Lumora Studio", MessageKind::error, MessageButtons::ok};
+  show_message(window, std::move(spec), [window](bool) { gtk_window_close(window); });
+}
+
 void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto& recovery = *static_cast<Recovery*>(data);
   shell_logger()->error("the web process ended: {}", reason_text(reason));
   if (!recovery.budget.allow(RestartBudget::Clock::now())) {
     shell_logger()->error("the web process ended more than {} times within {} s; the page is not loaded again",
                           kMaxReloads, kReloadWindow.count());
+    post_to_main([view = recovery.view] { tell_the_author(view); });
     return;
   }
   shell_logger()->info("loading {} again", recovery.reload_uri);

@@ -3,7 +3,8 @@
 // memory limit, or was ended through the API), the page and whatever it held are gone; the
 // start page is loaded again with the fragment kWebProcessEndedFragment, from which the
 // front end tells the author what happened and offers back the text it kept. A page that
-// keeps ending its process is not loaded again past a few times in a few seconds.
+// keeps ending its process is not loaded again past a few times in a few seconds; the author
+// is told so in a message, after which the window closes.
 
 #include <string>
 #include <string_view>
