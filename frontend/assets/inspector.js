@@ -194,7 +194,10 @@ export function renderInspector(force = false, { keepDraft = false } = {}) {
   }
   const sameBlock = session.draft && session.draft.id === block.id;
   if (sameBlock && !force && (session.dirty || session.saving || block === session.base)) {
-    if (!session.dirty && !session.saving) refreshFindings(root);
+    if (!session.dirty && !session.saving) {
+      refreshFindings(root);
+      refreshPlace(root);
+    }
     return;
   }
   if (!keepDraft) begin(block);
@@ -218,6 +221,16 @@ export function renderInspector(force = false, { keepDraft = false } = {}) {
       drop(block.id);
     }), { class: "danger", dataset: { action: "delete-block" } })));
   renderContent();
+}
+
+// The places offered change with the course around the block (its page's subsections, the
+// containers beside it, their sections' names), also when the block itself stays as it is.
+function refreshPlace(root) {
+  const old = root.querySelector(":scope > details.place");
+  if (!old || old.contains(document.activeElement)) return;
+  const now = placeSection();
+  now.open = old.open;
+  old.replaceWith(now);
 }
 
 function refreshFindings(root) {

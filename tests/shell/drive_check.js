@@ -121,6 +121,11 @@
     await type("Key points");
     await key("Return");
     report.subsectionShown = await until("the new subsection", () => $(".outline .subsection-title")?.textContent);
+    // The open block's places follow the course: the subsection is offered, and gone again after Undo.
+    const places = () => [...$$("#inspector details.place select")[1].options].map((o) => o.textContent);
+    report.placesWithSubsection = await until("the subsection offered", () => places().includes("Subsection: Key points") && places());
+    await click($("#undo"));
+    report.placesAfterUndo = await until("the subsection gone", () => !$(".outline .subsection-title") && places());
   } catch (error) {
     report.driverFailed = `${error} ${error.stack}`;
   }

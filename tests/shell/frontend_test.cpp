@@ -307,6 +307,10 @@ TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
   EXPECT_EQ(report["storedAfterCtrlZ"], "Fine as it is");
   EXPECT_EQ(report["suggestedName"], "Subsection 1");
   EXPECT_EQ(report["subsectionShown"], "Key points");
+  EXPECT_EQ(report["placesWithSubsection"], json::array({"Page body", "Subsection: Key points", "Inside Tabs “Tab 1”: Tab 1", "Inside Tabs “Tab 1”: Tab 2",
+                                                             "Inside Accordion “Section 1”: Section 1"}));
+  EXPECT_EQ(report["placesAfterUndo"], json::array({"Page body", "Inside Tabs “Tab 1”: Tab 1", "Inside Tabs “Tab 1”: Tab 2",
+                                                        "Inside Accordion “Section 1”: Section 1"}));
 
   EXPECT_EQ(report["status"], "1 block of 4 needs attention. 2 blocks are not filled in yet.");
   EXPECT_EQ(report["sections"], json::array({"Problems found", "Not filled in yet"}));
