@@ -28,9 +28,12 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t kVideoBytes = 64u << 20;
-// The upload's MB/s as a share of the baseline's must reach this: twice the 0.010 it reached
-// when each chunk was read, written out as text and sent one after the other.
-constexpr double kTargetRatio = 0.020;
+// The upload's MB/s as a share of the baseline's must reach this: twice the 0.035 (31-33
+// MB/s) it reached when measured before the upload was pipelined. Pipelining did not move it:
+// WebKit copies each request body into fresh shared memory on its way to the shell, about
+// 6 ns a byte of text, and a byte takes 3.6 characters of the JSON array, so that copy alone
+// holds the window near 0.035. The figure stays to show what a cheaper path would gain.
+constexpr double kTargetRatio = 0.070;
 
 std::string video_bytes() {
   std::string bytes(kVideoBytes, '\0');
