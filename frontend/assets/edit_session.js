@@ -19,6 +19,10 @@ export const session = {
   saving: null,
   badJson: new Map(), // Advanced field -> its problem, while its text is not valid JSON
   pendingSlotMoves: [], // for containers: where each list item went, per change
+  // For containers, after a save that failed part-way: child id -> { from, to }, the slot a
+  // child was to leave and the one it was to take. The next save writes `to` for every
+  // child still in `from`; one already moved is stored as it should be.
+  unsavedChildSlots: new Map(),
   offered: null, // the kept draft offered back for this block, until the author chooses
 };
 
@@ -98,6 +102,7 @@ export function begin(block) {
   session.dirty = false;
   session.badJson.clear();
   session.pendingSlotMoves = [];
+  session.unsavedChildSlots = new Map();
   session.offered = null;
 }
 
@@ -134,10 +139,11 @@ export function setBadJson(label, problem) {
 // The container's children go with their item when items move or go.
 function childSlotChanges(container) {
   const prefix = slotsOf(container)[0]?.slot.replace(/-\d+$/, "");
-  if (!prefix || session.pendingSlotMoves.length === 0) return [];
+  if (!prefix || (session.pendingSlotMoves.length === 0 && session.unsavedChildSlots.size === 0)) return [];
   const changes = [];
   for (const child of childBlocks(container.id)) {
-    let slot = child.slot ?? "";
+    const unsaved = session.unsavedChildSlots.get(child.id);
+    let slot = unsaved && unsaved.from === (child.slot ?? "") ? unsaved.to : child.slot ?? "";
     for (const moved of session.pendingSlotMoves) {
       const match = new RegExp(`^${prefix}-(\\d+)$`).exec(slot);
       if (!match) break;
@@ -171,6 +177,7 @@ async function save() {
   const before = findBlock(record.id) ?? session.base;
   const slotMoves = isContainer(record.componentKey) ? childSlotChanges(record) : [];
   session.pendingSlotMoves = [];
+  session.unsavedChildSlots = new Map();
   session.saving = change(`Edit ${componentName(record.componentKey)}`, async () => {
     await call("save the block", "update_block", { block: record });
     for (const moved of slotMoves) await call("move the blocks inside", "update_block", { block: moved.after });
@@ -184,7 +191,10 @@ async function save() {
     showState(session.badJson.size > 0 ? "Saved, except the Advanced value with a mistake" : "All changes saved",
       session.badJson.size > 0 ? "error" : "ok");
   } catch (error) {
-    if (session.draft?.id === record.id) session.dirty = true;
+    if (session.draft?.id === record.id) {
+      session.dirty = true;
+      for (const moved of slotMoves) session.unsavedChildSlots.set(moved.id, { from: moved.before.slot ?? "", to: moved.after.slot ?? "" });
+    }
     showState(`Not saved: ${errorText(error)}. Your changes are kept; try Ctrl+S again.`, "error");
     throw error;
   } finally {

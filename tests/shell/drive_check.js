@@ -99,6 +99,28 @@
     const stored = await invoke("list_blocks", { pageId });
     report.insideSlot = stored.find((b) => b.parentId)?.slot;
 
+    // A save that fails part-way is saved whole on the next try: moving Tab 2 up takes the
+    // block inside it along, and that second write fails once.
+    const tabsCard = [...$$("#page-view .area > .cards > .card")].find((c) => c.querySelector(".card-head").textContent.includes("Tabs"));
+    await click(tabsCard.querySelector(".card-head"));
+    await until("the tabs' form again", () => $("#inspector .pane-title")?.textContent.endsWith("Tabs") && $('#inspector [aria-label="Move Tab 2 up"]'));
+    const pageFetch = window.fetch;
+    window.fetch = (input, init) => {
+      if (String(input).endsWith("/update_block") && JSON.parse(init.body).block.parentId && window.fetch !== pageFetch) {
+        window.fetch = pageFetch;
+        return Promise.resolve(new Response(JSON.stringify("error returned from database: (code: 10) disk I/O error"),
+          { status: 400, headers: { "Content-Type": "application/json" } }));
+      }
+      return pageFetch(input, init);
+    };
+    await click($('#inspector [aria-label="Move Tab 2 up"]'));
+    report.partSaved = await until("the failed save", () => $("[data-save-state]").textContent.startsWith("Not saved") && $("[data-save-state]").textContent);
+    await key("ctrl+s");
+    await saved();
+    const afterRetry = await invoke("list_blocks", { pageId });
+    report.slotAfterRetry = afterRetry.find((b) => b.parentId)?.slot;
+    report.tabsAfterRetry = afterRetry.find((b) => b.componentKey === "lm-tabs")?.props.tabs.map((t) => t.label);
+
     // Ctrl+Z in a field just typed in takes the typing back.
     await click([...$$("#page-view .area > .cards > .card")].find((c) => c.textContent.includes("Fine as it is")).querySelector(".card-head"));
     await until("the callout's form", () => $("#inspector .pane-title")?.textContent.endsWith("Callout"));

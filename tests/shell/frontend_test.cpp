@@ -302,15 +302,20 @@ TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
   // A tab added just now is offered at once, and a block goes into it.
   EXPECT_EQ(report["intoOptions"], json::array({"Tab 1", "Tab 2"}));
   EXPECT_EQ(report["insideSlot"], "tab-2");
+  // The block inside went with its tab once the save that failed half-way was tried again.
+  EXPECT_TRUE(report["partSaved"].get<std::string>().starts_with("Not saved: ")) << report["partSaved"];
+  EXPECT_EQ(report["tabsAfterRetry"], json::array({"", "Tab 1"}));
+  EXPECT_EQ(report["slotAfterRetry"], "tab-1");
   // Ctrl+Z in a field just typed in took the typing back, and that is what is stored.
   EXPECT_EQ(report["afterCtrlZ"], "Fine as it is");
   EXPECT_EQ(report["storedAfterCtrlZ"], "Fine as it is");
   EXPECT_EQ(report["suggestedName"], "Subsection 1");
   EXPECT_EQ(report["subsectionShown"], "Key points");
-  EXPECT_EQ(report["placesWithSubsection"], json::array({"Page body", "Subsection: Key points", "Inside Tabs “Tab 1”: Tab 1", "Inside Tabs “Tab 1”: Tab 2",
-                                                             "Inside Accordion “Section 1”: Section 1"}));
-  EXPECT_EQ(report["placesAfterUndo"], json::array({"Page body", "Inside Tabs “Tab 1”: Tab 1", "Inside Tabs “Tab 1”: Tab 2",
-                                                        "Inside Accordion “Section 1”: Section 1"}));
+  // The tabs are in their new order: the first, unnamed, is shown by its number.
+  EXPECT_EQ(report["placesWithSubsection"], json::array({"Page body", "Subsection: Key points", "Inside Accordion “Section 1”: Section 1",
+                                                             "Inside Tabs “Tabs”: Tab 1", "Inside Tabs “Tabs”: Tab 2: Tab 1"}));
+  EXPECT_EQ(report["placesAfterUndo"], json::array({"Page body", "Inside Accordion “Section 1”: Section 1", "Inside Tabs “Tabs”: Tab 1",
+                                                        "Inside Tabs “Tabs”: Tab 2: Tab 1"}));
 
   EXPECT_EQ(report["status"], "1 block of 4 needs attention. 2 blocks are not filled in yet.");
   EXPECT_EQ(report["sections"], json::array({"Problems found", "Not filled in yet"}));
@@ -323,7 +328,8 @@ TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
   // a text where a number belongs can be changed.
   EXPECT_EQ(report["inspectorFindings"], json::array({"Stars shown must be a number.", "Out of is missing."}));
   EXPECT_EQ(report["focusAfterLink"], "props");
-  EXPECT_EQ(report["errorsShown"], json::array());
+  // Only the failure made on purpose was shown.
+  EXPECT_EQ(report["errorsShown"], json::array({"Could not move the blocks inside: error returned from database: (code: 10) disk I/O error Dismiss"}));
   EXPECT_EQ(report["faults"], json::array());
   for (const char* screen : {"check.png", "check-findings.png", "check-workspace-small.png"}) {
     EXPECT_GT(distinct_colours(folder / screen), 20u) << screen;
