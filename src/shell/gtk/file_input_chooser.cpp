@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/gtk/dialogs.h"
@@ -57,9 +58,10 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
   spec.request.start_dir = start_folder(types);
   if (pictures_or_videos(types)) spec.media_type_filters.push_back({filter_name(types), types});
 
-  auto* parent = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  GtkWindow* parent = gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
   g_object_ref(request);
-  show_file_chooser(gtk_widget_is_toplevel(GTK_WIDGET(parent)) ? parent : nullptr, std::move(spec),
+  show_file_chooser(parent, std::move(spec),
                     [request](std::vector<DialogChoice> choices) {
                       // A file input takes local files only; a chosen location without a
                       // path (a network share the file system does not mount) is left out.

@@ -37,8 +37,9 @@ const char* reason_text(WebKitWebProcessTerminationReason reason) {
 // Past the reloads the window would stay blank: the author is told why, and that nothing
 // saved is lost, and the window closes once they have read it.
 void tell_the_author(WebKitWebView* view) {
-  auto* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
-  if (!gtk_widget_is_toplevel(GTK_WIDGET(window))) return;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!gtk_widget_is_toplevel(top) || !GTK_IS_WINDOW(top)) return;
+  auto* window = GTK_WINDOW(top);
   MessageSpec spec{
       "The window's content stopped several times in a row, so it is not started again. Everything that was "
       "saved is safe. Lumora Studio closes now; start it again to go on working.",
