@@ -5,7 +5,7 @@
 (async function () {
   if (window.__lumoraDriven) return;
   window.__lumoraDriven = true;
-  const { post, faults, $, $$, sleep, click, type, key, shot, until } = window.__lumoraDrive; // drive_prelude.js
+  const { post, faults, $, $$, sleep, click, type, key, shot, until, saved, createCourse } = window.__lumoraDrive; // drive_prelude.js
   const report = {};
   const invoke = (command, args) => window.__LUMORA__.core.invoke(command, args);
   const block = (pageId, componentKey, props) => invoke("create_block", { block: {
@@ -24,14 +24,7 @@
     report.tabAfterLast = focused();
     await key("shift+Tab");
     report.shiftTabFromFirst = focused();
-    await click($("#new-project-name"));
-    await type("Checked course");
-    await key("Return");
-    await until("the open project", () => !$("#workspace").hidden);
-    await click($("#new-page-title"));
-    await type("Only page");
-    await key("Return");
-    await until("the page", () => $$(".outline-page").length === 1);
+    await createCourse("Checked course", "Only page");
     // Stored as another program (or an older version) might have left them.
     const projectId = (await invoke("list_projects", {}))[0].id;
     const pageId = (await invoke("list_pages", { projectId }))[0].id;
@@ -80,7 +73,6 @@
     await shot("check-workspace-small.png");
 
     // A tab added just now takes a block at once.
-    const saved = () => until("the saved edits", () => !["Editing…", "Saving…"].includes($("[data-save-state]").textContent));
     await click($("#page-view .area [data-action=add-block]"));
     await click(await until("the palette", () => $('#page-view .palette:not([hidden]) [data-component="lm-tabs"]')));
     await until("the tabs' form", () => $("#inspector .pane-title")?.textContent.endsWith("Tabs") && $("#inspector [data-action=add-tabs]"));

@@ -5,22 +5,14 @@
 // last key, in the same run (such as closing the window).
 (function () {
   if (window.__lumoraCourse) return;
-  const { $, $$, click, type, key, input, until } = window.__lumoraDrive;  // drive_prelude.js
-  const cards = () => $$("#page-view .area > .cards > .card");
+  const { $, $$, click, key, input, until, cards, createCourse } = window.__lumoraDrive;  // drive_prelude.js
   const textField = () => {
     const label = [...$("#inspector").querySelectorAll("label")].find((l) => l.textContent.startsWith("Text"));
     return label && (label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector("textarea, input"));
   };
 
   const makeCourse = async () => {
-    await click($("#new-project-name"));
-    await type("Closing time");
-    await key("Return");
-    await until("the new project", () => !$("#workspace").hidden);
-    await click($("#new-page-title"));
-    await type("Only page");
-    await key("Return");
-    await until("the page", () => $$(".outline-page").length === 1);
+    await createCourse("Closing time", "Only page");
     await click($$(".outline-page .page-title")[0]);
     await until("the page shown", () => $("#page-title")?.textContent === "Only page");
     await click($("#page-view .area [data-action=add-block]"));

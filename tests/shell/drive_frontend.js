@@ -6,7 +6,7 @@
   if (window.__lumoraDriven) return;
   window.__lumoraDriven = true;
   const drive = window.__lumoraDrive;  // drive_prelude.js
-  const { post, faults, $, $$, sleep, click, type, key, shot } = drive;
+  const { post, faults, $, $$, sleep, click, type, key, shot, cards, saved, field, typed, fillIn, addBlock: add } = drive;
   const report = { steps: [], audits: {} };
   const messages = () => $$(".message").map((m) => m.textContent.replace(/ Dismiss$/, ""));
   // Polls until `probe` answers something truthy; generous, for a loaded machine.
@@ -26,23 +26,7 @@
   window.__log = log;
   const invoke = (command, args) => window.__LUMORA__.core.invoke(command, args);
   const projectId = async () => (await invoke("list_projects", {}))[0].id;
-  const cards = () => $$("#page-view .area > .cards > .card");
   const cardOf = (name) => cards().find((c) => c.querySelector(".card-head .name").textContent === name);
-  const saved = () => until("the saved edits", () => !["Editing…", "Saving…"].includes($("[data-save-state]").textContent));
-  // The control of the n-th label in `root` whose text starts with `text`.
-  const field = (text, root = $("#inspector"), n = 0) => {
-    const label = [...root.querySelectorAll("label")].filter((l) => l.textContent.startsWith(text))[n];
-    if (!label) throw new Error(`no field “${text}” in ${root.id || root.className}`);
-    return label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector("input, select, textarea");
-  };
-  // The web view may still be taking the keys when the probe answers: wait for all of them.
-  const typed = (control, text) => until(`“${text}” typed`, () => control.value.endsWith(text), 10);
-  const fillIn = async (control, text) => {
-    await click(control);
-    await key("ctrl+a");
-    await type(text);
-    await typed(control, text);
-  };
   const selectCard = async (name) => {
     await click(cardOf(name)?.querySelector(".card-head"), `the ${name} card`);
     await until(`the ${name} inspector`, () => $("#inspector .pane-title")?.textContent.endsWith(name));
@@ -89,14 +73,6 @@
   step("pages");
 
   // One block of each component, each filled in through its form.
-  // Waits for the last edit's autosave first: the previews grow with it, and the buttons below move.
-  const add = async (component) => {
-    await saved();
-    const count = cards().length;
-    await click($("#page-view .area [data-action=add-block]"));
-    await click(await until("the palette", () => $(`#page-view .palette:not([hidden]) [data-component="${component}"]`)));
-    await until(`the ${component} block`, () => cards().length === count + 1 && $("#inspector .content-fields"));
-  };
   await add("lm-accordion");
   await fillIn(field("Heading"), "Getting started");
   await fillIn(field("Text"), "Read this first");

@@ -4,38 +4,10 @@
 (async function () {
   if (window.__lumoraDriven) return;
   window.__lumoraDriven = true;
-  const { post, $, $$, sleep, click, drag, type, key } = window.__lumoraDrive; // drive_prelude.js
+  const { post, $, $$, sleep, click, drag, until, cards, saved, field, fillIn, addBlock: add, createCourse } = window.__lumoraDrive; // drive_prelude.js
   const report = { copies: [] };
-  const messages = () => $$(".message").map((m) => m.textContent.replace(/ Dismiss$/, ""));
-  const until = async (what, probe, seconds = 30) => {
-    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(40)) {
-      const value = probe();
-      if (value) return value;
-    }
-    throw new Error(`timed out waiting for ${what}; messages: ${messages().join(" | ")}`);
-  };
-  const cards = () => $$("#page-view .area > .cards > .card");
   const names = () => cards().map((c) => c.querySelector(".card-head .name").textContent);
   const cardOf = (name) => cards().find((c) => c.querySelector(".card-head .name").textContent === name);
-  const saved = () => until("the saved edits", () => !["Editing…", "Saving…"].includes($("[data-save-state]").textContent));
-  const field = (text) => {
-    const label = [...$("#inspector").querySelectorAll("label")].find((l) => l.textContent.startsWith(text));
-    if (!label) throw new Error(`no field “${text}”`);
-    return document.getElementById(label.htmlFor);
-  };
-  const add = async (component) => {
-    await saved();
-    const count = cards().length;
-    await click($("#page-view .area [data-action=add-block]"));
-    await click(await until("the palette", () => $(`#page-view .palette:not([hidden]) [data-component="${component}"]`)));
-    await until(`the ${component} block`, () => cards().length === count + 1 && $("#inspector .content-fields"));
-  };
-  const fillIn = async (control, text) => {
-    await click(control);
-    await key("ctrl+a");
-    await type(text);
-    await until(`“${text}” typed`, () => control.value.endsWith(text), 10);
-  };
   // The database as it is now, under `name`; the copy is made before the next message is read.
   const copy = async (name) => {
     await saved();
@@ -64,14 +36,7 @@
 
   try {
     await until("the project list", () => $("#projects-status").textContent !== "Loading courses…");
-    await click($("#new-project-name"));
-    await type("History");
-    await key("Return");
-    await until("the open project", () => !$("#workspace").hidden);
-    await click($("#new-page-title"));
-    await type("One");
-    await key("Return");
-    await until("the page", () => $$(".outline-page").length === 1);
+    await createCourse("History", "One");
 
     await add("lm-callout");
     await fillIn(field("Text"), "Mind the gap");

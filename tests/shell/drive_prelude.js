@@ -1,6 +1,7 @@
 // What the driving scripts share: the channel back to lumora-frontend-probe, the page's own
 // script faults (so a failing step says why), real pointer and keyboard input through the
-// probe, and small DOM helpers. Runs before the driving script, once per page.
+// probe, small DOM helpers and the author's common steps (a new course, a block added from
+// the palette, a field filled in). Runs before the driving script, once per page.
 (function () {
   if (window.__lumoraDrive) return;
   const faults = [];
@@ -39,25 +40,68 @@
     if (!hit || !(node === hit || node.contains(hit) || (hit.control ?? null) === node)) throw new Error(`${what} is covered by ${describe(hit)}`);
     return { x, y };
   };
+  const messages = () => [...document.querySelectorAll(".message")].map((m) => m.textContent.replace(/ Dismiss$/, ""));
   // Polls until `probe` answers something truthy; generous, for a loaded machine.
   const until = async (what, probe, seconds = 30) => {
     for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(40)) {
       const value = probe();
       if (value) return value;
     }
-    throw new Error(`timed out waiting for ${what}; faults: ${faults.join(" | ")}`);
+    throw new Error(`timed out waiting for ${what}; messages: ${messages().join(" | ")}; faults: ${faults.join(" | ")}`);
   };
+  const $ = (selector) => document.querySelector(selector);
+  const $$ = (selector) => [...document.querySelectorAll(selector)];
+  const key = (keys) => input([{ type: "key", keys }]);
+  const type = (text) => input([{ type: "text", text }]);
+  // The web view may still be handling the events when the probe answers: a frame more.
+  const click = async (node, what) => {
+    post(`· click ${what ?? describe(node)}`);
+    await input([{ type: "click", ...(await pointAt(node, what)) }]);
+    await frames();
+  };
+
+  // The author's common steps.
+  const cards = () => $$("#page-view .area > .cards > .card");
+  const saved = () => until("the saved edits", () => !["Editing…", "Saving…"].includes($("[data-save-state]").textContent));
+  // The control of the n-th label in `root` whose text starts with `text`.
+  const field = (text, root = $("#inspector"), n = 0) => {
+    const label = [...root.querySelectorAll("label")].filter((l) => l.textContent.startsWith(text))[n];
+    if (!label) throw new Error(`no field “${text}” in ${root.id || root.className}`);
+    return label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector("input, select, textarea");
+  };
+  // The web view may still be taking the keys when the probe answers: wait for all of them.
+  const typed = (control, text) => until(`“${text}” typed`, () => control.value.endsWith(text), 10);
+  const fillIn = async (control, text) => {
+    await click(control);
+    await key("ctrl+a");
+    await type(text);
+    await typed(control, text);
+  };
+  // A block from the page's palette, once the last edit is saved (the previews grow with
+  // it, and the buttons move).
+  const addBlock = async (component) => {
+    await saved();
+    const count = cards().length;
+    await click($("#page-view .area [data-action=add-block]"));
+    await click(await until("the palette", () => $(`#page-view .palette:not([hidden]) [data-component="${component}"]`)));
+    await until(`the ${component} block`, () => cards().length === count + 1 && $("#inspector .content-fields"));
+  };
+  // A course named on the start screen, opened, with its first page, all with the keyboard.
+  const createCourse = async (name, pageTitle) => {
+    await click($("#new-project-name"));
+    await type(name);
+    await key("Return");
+    await until("the open course", () => !$("#workspace").hidden);
+    await click($("#new-page-title"));
+    await type(pageTitle);
+    await key("Return");
+    await until("the page", () => $$(".outline-page").length === 1);
+  };
+
   window.__lumoraDrive = {
-    post, faults, sleep, frames, input, pointAt, until,
+    post, faults, sleep, frames, input, pointAt, until, messages, $, $$, key, type, click,
+    cards, saved, field, typed, fillIn, addBlock, createCourse,
     acted: (id, error) => { const done = waiting.get(id); waiting.delete(id); done?.(error); },
-    $: (selector) => document.querySelector(selector),
-    $$: (selector) => [...document.querySelectorAll(selector)],
-    // The web view may still be handling the events when the probe answers: a frame more.
-    click: async (node, what) => {
-      post(`· click ${what ?? describe(node)}`);
-      await input([{ type: "click", ...(await pointAt(node, what)) }]);
-      await frames();
-    },
     // Both ends must be in view together; the target is brought into view first.
     drag: async (from, to, where = "middle") => {
       await pointAt(to);
@@ -68,8 +112,6 @@
       await input([{ type: "drag", ...start, toX: box.left + Math.min(box.width / 2, 60), toY }]);
       await frames();
     },
-    type: (text) => input([{ type: "text", text }]),
-    key: (keys) => input([{ type: "key", keys }]),
     size: (width, height) => input([{ type: "size", width, height }]),
     shot: async (name) => { await frames(); await sleep(100); post(`shot:${name}`); },
   };

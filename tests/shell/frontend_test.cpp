@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "shell/stored_rows.h"
+#include "shell/driver_report.h"
 #include "shell/xvfb.h"
 #include "support/fake_compiler.h"
 #include "support/test_env.h"
@@ -102,10 +103,8 @@ TEST(FrontEnd, AnAuthorBuildsACourseInTheWindow) {
                                     {"LUMORA_PROBE_OUTPUT", folder.string()}},
                                    false, std::chrono::seconds(160));
   ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
-  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
-  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
-  const json report = json::parse(*report_line);
-  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
+  json report;
+  ASSERT_TRUE(read_driver_report(run, report));
   EXPECT_EQ(report["steps"].size(), 10u) << report.dump(2);
   const auto chooser = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("chooser opened in: "); });
   ASSERT_NE(chooser, run.lines.end());
@@ -246,10 +245,8 @@ TEST(FrontEnd, UndoAndRedoRestoreTheExactStoredRecords) {
                                     {"LUMORA_PROBE_DB", db.string()}},
                                    false, std::chrono::seconds(150));
   ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
-  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
-  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
-  const json report = json::parse(*report_line);
-  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
+  json report;
+  ASSERT_TRUE(read_driver_report(run, report));
   EXPECT_EQ(report["errorsShown"], json::array());
   EXPECT_EQ(report["finalNames"], json::array({"Callout", "Question", "Rating"}));
 
@@ -284,10 +281,8 @@ TEST(FrontEnd, TheCourseCheckSaysWhatIsWrongInPlainWords) {
                                    home.path(), {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", folder.string()}}, false,
                                    std::chrono::seconds(120));
   ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
-  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
-  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
-  const json report = json::parse(*report_line);
-  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
+  json report;
+  ASSERT_TRUE(read_driver_report(run, report));
 
   // At the window's minimum size, with the findings shown.
   for (const char* screen : {"check", "findings"}) {
@@ -368,10 +363,8 @@ TEST(FrontEnd, AnAuthorRestoresASnapshotUploadsAVideoAndExports) {
                                    {{"DISPLAY", x.display()}, {"LUMORA_PROBE_OUTPUT", output.string()}}, false,
                                    std::chrono::seconds(150));
   ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
-  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
-  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
-  const json report = json::parse(*report_line);
-  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2);
+  json report;
+  ASSERT_TRUE(read_driver_report(run, report));
   EXPECT_EQ(report["errorsShown"], json::array()) << report.dump(2);
   EXPECT_EQ(report["faults"], json::array()) << report.dump(2);
   const auto data = home.path() / "data/com.brindlecove.lumorastudio";

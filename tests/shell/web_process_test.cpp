@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "shell/stored_rows.h"
+#include "shell/driver_report.h"
 #include "shell/xvfb.h"
 #include "support/test_env.h"
 #include "util/json.h"
@@ -36,10 +37,8 @@ TEST(WebProcess, TheWindowComesBackAfterItsWebProcessIsKilled) {
   const ProbeRun run = run_frontend_probe(x, home, {LUMORA_SHELL_TEST_DIR "/drive_course_edit.js", LUMORA_SHELL_TEST_DIR "/drive_recovery.js"});
   ASSERT_FALSE(run.timed_out) << ::testing::PrintToString(run.lines);
   EXPECT_EQ(run.exit_status, 0);
-  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
-  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
-  const json report = json::parse(*report_line);
-  ASSERT_FALSE(report.contains("driverFailed")) << report.dump(2) << ::testing::PrintToString(run.lines);
+  json report;
+  ASSERT_TRUE(read_driver_report(run, report));
 
   EXPECT_EQ(count_logged(run, "[shell] [error] the web process ended: it crashed"), 1u) << ::testing::PrintToString(run.lines);
   EXPECT_EQ(count_logged(run, fmt::format("[shell] [info] loading {} again", kReloaded)), 1u);

@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/config.h"
+#include "shell/driver_report.h"
 #include "shell/xvfb.h"
 #include "support/test_env.h"
 #include "util/json.h"
@@ -28,13 +29,11 @@ TEST(Window, ServesThePageAndTheCommandChannel) {
                                        std::chrono::seconds(90), {{"SPDLOG_LEVEL", "shell=debug"}, {"NO_COLOR", "1"}});
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0) << "closing the window ends the process with status 0";
-  const auto report_line = std::ranges::find_if(run.lines, [](const std::string& l) { return l.starts_with("{"); });
-  ASSERT_NE(report_line, run.lines.end()) << ::testing::PrintToString(run.lines);
-  const json report = json::parse(*report_line);
+  json report;
+  ASSERT_TRUE(read_driver_report(run, report));
   const auto logged = [&](std::string_view text) {
     return std::ranges::any_of(run.lines, [&](const std::string& l) { return l.ends_with(text); });
   };
-  ASSERT_FALSE(report.contains("driverFailed")) << report.dump();
 
   // The page came from the embedded table under the policy; inline script ran.
   EXPECT_EQ(report["page"], "lumora://localhost/index.html");
